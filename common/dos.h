@@ -1,0 +1,91 @@
+#pragma once
+// The DOS, BIOS and C library services that the programs were written against, provided by the
+// emulated PC. This is the only header of the platform that program code includes.
+
+#include <cstddef>
+#include <cstdint>
+
+namespace dos {
+
+// The program's entry point, which each program defines; its result is the exit status.
+int program_main();
+
+// Ends the program at once with this exit status.
+[[noreturn]] void exit(int status);
+
+// --- memory and ports -----------------------------------------------------------------------
+
+// A far pointer into the real-mode address space. Only the VGA window (A000:0000, 64000 bytes
+// shown) is backed; anything else reads 0 and takes no writes.
+class FarPtr;
+
+class FarByte {
+public:
+    FarByte(std::uint32_t linear) : linear_(linear) {}
+    operator std::uint8_t() const;
+    FarByte& operator=(std::uint8_t v);
+    FarByte& operator=(const FarByte& other) { return *this = static_cast<std::uint8_t>(other); }
+    FarByte& operator^=(std::uint8_t v) { return *this = static_cast<std::uint8_t>(*this ^ v); }
+
+private:
+    std::uint32_t linear_;
+};
+
+class FarPtr {
+public:
+    constexpr FarPtr(std::uint16_t segment, std::uint16_t offset)
+        : linear_(std::uint32_t{segment} * 16 + offset) {}
+    // Offsets past 64 KiB are taken as they are: they land outside the picture, not wrapped.
+    FarByte operator[](std::int64_t index) const {
+        return FarByte(index < 0 ? 0xFFFFFFFFu : linear_ + static_cast<std::uint32_t>(index));
+    }
+
+private:
+    std::uint32_t linear_;
+};
+
+constexpr FarPtr MK_FP(std::uint16_t segment, std::uint16_t offset) { return {segment, offset}; }
+
+std::uint8_t inportb(std::uint16_t port);
+
+// far heap
+void* farmalloc(std::size_t bytes);
+void farfree(void* block);
+
+// --- interrupts -----------------------------------------------------------------------------
+
+struct REGS {
+    std::uint16_t ax = 0, bx = 0, cx = 0, dx = 0;
+    std::uint8_t ah() const { return ax >> 8; }
+    std::uint8_t al() const { return ax & 0xFF; }
+};
+// INT 10h (video: function 00h set mode), INT 16h (keyboard: 00h, 01h), INT 33h (mouse: 0, 3).
+void int86(int interrupt, const REGS& in, REGS& out);
+
+// --- keyboard and console (conio, bios) ----------------------------------------------------
+
+int bioskey(int command);  // 0: wait for and take the key word; 1: the waiting word, or 0
+int kbhit();
+int getch();
+void gotoxy(int column, int row);
+void clrscr();
+void textcolor(int colour);
+int cprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// --- standard streams -----------------------------------------------------------------------
+
+int printf(const char* format, ...) __attribute__((format(printf, 1, 2)));   // stdout
+int eprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));  // stderr
+
+// fflush(stdin) followed by scanf("%<max>s"): one word of standard input, read from the
+// console with echo. Returns false when the user pressed Esc at the line input instead.
+void discard_input();
+bool scan_word(char* out, std::size_t max_chars);
+
+// --- speaker and time -----------------------------------------------------------------------
+
+void sound(unsigned hz);
+void nosound();
+void delay(unsigned milliseconds);
+
+}  // namespace dos

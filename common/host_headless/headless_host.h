@@ -1,0 +1,46 @@
+#pragma once
+// The headless host: no window, no sound device, no real waiting. The clock is virtual and
+// moves only where the program waits or polls; input comes from a script.
+
+#include <cstdio>
+#include <memory>
+
+#include "host.h"
+#include "host_headless/script.h"
+#include "pc/machine.h"
+
+namespace headless {
+
+class HeadlessHost final : public pc::Host {
+public:
+    explicit HeadlessHost(Script script);
+    ~HeadlessHost() override;
+
+    // Attaches the machine that the script's input goes to.
+    void attach(pc::Machine& machine);
+
+    std::uint64_t now_ns() override { return clock_ns_; }
+    void idle_poll(pc::PollKind kind, std::uint64_t ns, std::uint64_t next_frame_ns) override;
+    void wait_until(std::uint64_t deadline_ns) override;
+    void wait_input(std::uint64_t deadline_ns) override;
+    void present(std::uint64_t, const pc::Frame&) override {}
+    void speaker(std::uint32_t hz) override;
+
+private:
+    void advance_to(std::uint64_t t_ns);
+    void apply(const Command& c);
+    void check_end();
+
+    Script script_;
+    std::size_t next_ = 0;
+    std::uint64_t clock_ns_ = 0;
+    std::uint64_t end_of_run_ns_;
+    pc::Machine* machine_ = nullptr;
+    std::FILE* speaker_log_ = nullptr;
+    std::uint32_t speaker_hz_ = 0;
+};
+
+// Runs the named program under the headless host, with the script that PIXANE_SCRIPT names.
+int run_headless();
+
+}  // namespace headless

@@ -1,0 +1,169 @@
+#include "host_headless/script.h"
+
+#include <charconv>
+#include <sstream>
+
+#include "pc/timing.h"
+
+namespace headless {
+
+namespace {
+
+constexpr std::uint64_t ms_ns = 1'000'000;
+
+std::string_view trim(std::string_view s) {
+    const auto first = s.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos) return {};
+    const auto last = s.find_last_not_of(" \t\r");
+    return s.substr(first, last - first + 1);
+}
+
+std::pair<std::string_view, std::string_view> split_word(std::string_view s) {
+    const auto space = s.find_first_of(" \t");
+    if (space == std::string_view::npos) return {s, {}};
+    return {s.substr(0, space), trim(s.substr(space))};
+}
+
+template <typename T>
+std::optional<T> number(std::string_view s) {
+    T value{};
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (ec != std::errc{} || end != s.data() + s.size()) return std::nullopt;
+    return value;
+}
+
+// A screen column 0..319, optionally ending in ".5", as the driver's 0..639.
+std::optional<int> driver_x(std::string_view s) {
+    bool half = false;
+    if (s.size() > 2 && s.substr(s.size() - 2) == ".5") {
+        half = true;
+        s.remove_suffix(2);
+    }
+    auto v = number<int>(s);
+    if (!v || *v < 0 || *v > 319) return std::nullopt;
+    return *v * 2 + (half ? 1 : 0);
+}
+
+std::optional<pc::MouseButton> button_named(std::string_view s) {
+    if (s == "left") return pc::MouseButton::left;
+    if (s == "right") return pc::MouseButton::right;
+    if (s == "middle") return pc::MouseButton::middle;
+    return std::nullopt;
+}
+
+Command command(Op op) {
+    Command c;
+    c.op = op;
+    return c;
+}
+
+}  // namespace
+
+std::variant<Script, ParseError> parse_script(std::string_view text) {
+    Script script;
+    std::uint64_t t = 0;
+    bool started = false;  // a command other than `host` has been seen
+    int line_no = 0;
+    while (!text.empty()) {
+        const auto nl = text.find('\n');
+        std::string_view raw = text.substr(0, nl);
+        text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+        ++line_no;
+        if (const auto hash = raw.find('#'); hash != std::string_view::npos) {
+            // `key #` and `type` lines may carry a '#' as the character they type.
+            auto [word, rest] = split_word(trim(raw));
+            if (word != "type" && !(word == "key" && trim(rest) == "#")) raw = raw.substr(0, hash);
+        }
+        const std::string_view line = trim(raw);
+        if (line.empty()) continue;
+        auto [word, rest] = split_word(line);
+        auto fail = [&](const std::string& why) { return ParseError{line_no, why}; };
+
+        auto add = [&](Command c) {
+            c.time_ns = t;
+            c.line = line_no;
+            script.commands.push_back(std::move(c));
+            script.end_ns = t;
+            t += ms_ns;
+            started = true;
+        };
+
+        if (word == "host") {
+            if (started) return fail("'host' must come before every other command");
+            auto [what, arg] = split_word(rest);
+            if (what == "nomouse" && arg.empty()) {
+                script.no_mouse = true;
+            } else if (what == "heap") {
+                auto n = number<std::size_t>(arg);
+                if (!n) return fail("'host heap' takes a number of bytes");
+                script.heap_bytes = *n;
+            } else if (what == "speakerlog" && !arg.empty()) {
+                script.speaker_log = std::string(arg);
+            } else {
+                return fail("unknown host option '" + std::string(rest) + "'");
+            }
+        } else if (word == "key") {
+            if (rest == "CapsLock") {
+                add(command(Op::caps_lock));
+                continue;
+            }
+            auto key = pc::key_from_name(rest);
+            if (!key) return fail("unknown key '" + std::string(rest) + "'");
+            Command c = command(Op::key);
+            c.key = key->key;
+            c.shift = key->shift;
+            add(c);
+        } else if (word == "type") {
+            // the rest of the line exactly, blanks inside included
+            const std::size_t lead = raw.find_first_not_of(" \t");
+            const std::string_view typed = raw.size() > lead + 5 ? raw.substr(lead + 5) : std::string_view{};
+            for (char ch : typed) {
+                if (ch == '\r') continue;
+                auto key = pc::key_from_char(ch);
+                if (!key) return fail(std::string("cannot type '") + ch + "'");
+                Command c = command(Op::key);
+                c.key = key->key;
+                c.shift = key->shift;
+                add(c);
+            }
+        } else if (word == "mouse") {
+            auto [xs, ys] = split_word(rest);
+            auto x = driver_x(xs);
+            auto y = number<int>(ys);
+            if (!x || !y || *y < 0 || *y > 199) return fail("'mouse' takes X 0..319 (or X.5) and Y 0..199");
+            Command c = command(Op::mouse);
+            c.x = *x;
+            c.y = *y;
+            add(c);
+        } else if (word == "press" || word == "release") {
+            auto b = button_named(rest);
+            if (!b) return fail("'" + std::string(word) + "' takes left, right or middle");
+            Command c = command(word == "press" ? Op::press : Op::release);
+            c.button = *b;
+            add(c);
+        } else if (word == "wait") {
+            auto ms = number<std::uint64_t>(rest);
+            if (!ms) return fail("'wait' takes a number of milliseconds");
+            t += *ms * ms_ns;
+            script.end_ns = t;  // a trailing wait keeps the run going
+            started = true;
+        } else if (word == "frames") {
+            auto n = number<std::uint64_t>(rest);
+            if (!n || *n == 0) return fail("'frames' takes a number of frames, 1 or more");
+            std::uint64_t f = pc::frame_at(t) + 1;
+            t = pc::frame_start_ns(f + *n - 1);
+            script.end_ns = t;
+            started = true;
+        } else if (word == "dump" || word == "shot") {
+            if (rest.empty()) return fail("'" + std::string(word) + "' takes a file name");
+            Command c = command(word == "dump" ? Op::dump : Op::shot);
+            c.path = std::string(rest);
+            add(c);
+        } else {
+            return fail("unknown command '" + std::string(word) + "'");
+        }
+    }
+    return script;
+}
+
+}  // namespace headless

@@ -1,0 +1,107 @@
+#pragma once
+// The emulated PC: video, keyboard, mouse, speaker, far heap and the console's line input, on
+// the time its host gives it. The programs reach it only through dos.h; hosts and tests reach
+// it through this class.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "host.h"
+#include "pc/heap.h"
+#include "pc/keyboard.h"
+#include "pc/keys.h"
+#include "pc/mouse.h"
+#include "pc/video.h"
+
+namespace pc {
+
+// What a poll of the hardware costs the program in time.
+inline constexpr std::uint64_t port_read_ns = 1'000;
+inline constexpr std::uint64_t bios_poll_ns = 5'000;
+
+// Thrown to end the program with a status (dos::exit, or a host that ends the run).
+struct ProgramExit {
+    int status;
+    bool by_host = false;  // the host ended the run (a script ran out, the window closed)
+};
+
+enum class LineResult { ok, escaped };
+
+class Machine {
+public:
+    explicit Machine(Host& host, std::size_t heap_bytes = FarHeap::default_bytes);
+
+    Host& host() { return host_; }
+    Video& video() { return video_; }
+    const Video& video() const { return video_; }
+    Keyboard& keyboard() { return keyboard_; }
+    Mouse& mouse() { return mouse_; }
+    FarHeap& heap() { return heap_; }
+    KeyState& key_state() { return key_state_; }
+
+    // Input side, for hosts: a key as the user pressed it (false if the buffer was full or the
+    // key stores nothing). Key repeat is the host's business: it just presses again.
+    bool press(Key key, bool shift);
+
+    // Time, for the program side. Each presents every frame boundary it passes.
+    std::uint64_t now();
+    void poll_cost(PollKind kind, std::uint64_t ns);  // a poll that found nothing new
+    void wait_until(std::uint64_t t_ns);
+    void delay_ms(unsigned ms);
+    std::uint8_t read_status_register();  // port 3DAh
+    std::uint16_t wait_key_word();        // INT 16h function 00h
+    void speaker(std::uint32_t hz);
+    std::uint32_t speaker_hz() const { return speaker_hz_; }
+
+    // Program output streams. DOS's text streams turn "\n" into CR LF.
+    void write_stdout(std::string_view s);
+    void write_stderr(std::string_view s);
+    void write_console(std::string_view s);  // conio cprintf: as given, in the current colour
+    std::uint8_t text_attribute = 7;
+
+    // Standard input from the console: a line is read with echo, Backspace and Enter when the
+    // pending characters run out. read_word skips blanks and line ends and takes at most
+    // max_chars characters of one word; the rest stays pending.
+    LineResult read_word(std::string& word, std::size_t max_chars);
+    void discard_pending_input() { pending_input_.clear(); }
+
+    // What the process's own terminal should get at the end: a graphics-mode message that the
+    // program printed last before it ended.
+    const std::string& last_graphics_output() const { return last_graphics_output_; }
+    void set_mode(VideoMode mode);
+
+    // Where the process's own terminal output goes (tests point these elsewhere).
+    std::FILE* terminal_out = stdout;
+    std::FILE* terminal_err = stderr;
+
+private:
+    void catch_up_frames();
+    LineResult read_line();
+    void write_text_stream(std::string_view s, bool to_terminal_stdout);
+
+    Host& host_;
+    Video video_;
+    Keyboard keyboard_;
+    Mouse mouse_;
+    FarHeap heap_;
+    KeyState key_state_;
+    std::uint64_t next_frame_ = 0;  // index of the next frame boundary to present
+    std::uint32_t speaker_hz_ = 0;
+    std::uint64_t retrace_frame_ = 0;  // the frame whose retrace a status read waited for
+    bool retrace_armed_ = false;
+    std::string pending_input_;
+    std::string last_graphics_output_;
+};
+
+// The one machine the running program talks to.
+Machine& machine();
+void install_machine(Machine* m);
+
+// Runs the program on this machine and returns its exit status. A program that ends with a
+// failure status while still in graphics mode has its last message copied to the terminal, as
+// it stayed readable on the DOS screen after the program ended.
+int run_program(Machine& m);
+
+}  // namespace pc

@@ -1,0 +1,81 @@
+#include "png/png_writer.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace pngio {
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// libpng reports errors by longjmp; everything that owns memory is set up before it can jump.
+bool write_png(const std::string& path, int width, int height, int colour_type,
+               const std::vector<png_bytep>& rows, std::span<const pc::Rgb, 256>* palette,
+               bool vga_aspect) {
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+    if (!file) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    png_color colours[256];
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file.get());
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 colour_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (palette) {
+        for (int i = 0; i < 256; ++i) colours[i] = {(*palette)[i].r, (*palette)[i].g, (*palette)[i].b};
+        png_set_PLTE(png, info, colours, 256);
+    }
+    if (vga_aspect) png_set_pHYs(png, info, 5, 6, PNG_RESOLUTION_UNKNOWN);
+    png_write_info(png, info);
+    png_write_image(png, const_cast<png_bytepp>(rows.data()));
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return std::fflush(file.get()) == 0;
+}
+
+}  // namespace
+
+bool write_indexed(const std::string& path, int width, int height,
+                   std::span<const std::uint8_t> pixels, std::span<const pc::Rgb, 256> palette,
+                   bool vga_aspect) {
+    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        rows[y] = const_cast<png_bytep>(pixels.data() + static_cast<std::size_t>(y) * width);
+    return write_png(path, width, height, PNG_COLOR_TYPE_PALETTE, rows, &palette, vga_aspect);
+}
+
+bool write_rgb(const std::string& path, const pc::Image& image) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(image.width) * image.height * 3);
+    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+        bytes[3 * i] = static_cast<std::uint8_t>(image.pixels[i] >> 16);
+        bytes[3 * i + 1] = static_cast<std::uint8_t>(image.pixels[i] >> 8);
+        bytes[3 * i + 2] = static_cast<std::uint8_t>(image.pixels[i]);
+    }
+    std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
+    for (int y = 0; y < image.height; ++y) rows[y] = bytes.data() + static_cast<std::size_t>(y) * image.width * 3;
+    return write_png(path, image.width, image.height, PNG_COLOR_TYPE_RGB, rows, nullptr, false);
+}
+
+bool write_frame(const std::string& path, const pc::Frame& frame, bool vga_aspect) {
+    if (frame.mode == pc::VideoMode::graphics320x200)
+        return write_indexed(path, pc::graphics_width, pc::graphics_height, frame.pixels,
+                             frame.palette, vga_aspect);
+    pc::Image image;
+    pc::render(frame, image);
+    return write_rgb(path, image);
+}
+
+}  // namespace pngio

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include <variant>
+
+#include "host_headless/script.h"
+#include "pc/timing.h"
+#include "support/run.h"
+
+using headless::Op;
+using headless::parse_script;
+
+namespace {
+
+headless::Script parsed(const std::string& text) {
+    auto r = parse_script(text);
+    EXPECT_TRUE(std::holds_alternative<headless::Script>(r)) << text;
+    return std::holds_alternative<headless::Script>(r) ? std::get<headless::Script>(r) : headless::Script{};
+}
+
+}  // namespace
+
+TEST(Script, MalformedLinesAreRejectedWithTheirLineNumber) {
+    struct Case {
+        const char* text;
+        int line;
+    };
+    const Case cases[] = {
+        {"jump 3\n", 1},
+        {"key a\n\n# note\nkey NoSuchKey\n", 4},
+        {"mouse 320 10\n", 1},
+        {"mouse 10\n", 1},
+        {"mouse 10 200\n", 1},
+        {"press thumb\n", 1},
+        {"wait soon\n", 1},
+        {"frames 0\n", 1},
+        {"dump\n", 1},
+        {"key a\nhost nomouse\n", 2},
+        {"host heap lots\n", 1},
+    };
+    for (const Case& c : cases) {
+        auto r = parse_script(c.text);
+        ASSERT_TRUE(std::holds_alternative<headless::ParseError>(r)) << c.text;
+        EXPECT_EQ(std::get<headless::ParseError>(r).line, c.line) << c.text;
+    }
+}
+
+TEST(Script, CommandsGetTheirTimesOnTheVirtualClock) {
+    auto s = parsed("host heap 1000\nkey a   # first\nwait 10\nmouse 319.5 7\nframes 2\ntype A b\n");
+    ASSERT_EQ(s.commands.size(), 5u);
+    EXPECT_EQ(s.heap_bytes, 1000u);
+    EXPECT_EQ(s.commands[0].time_ns, 0u);
+    EXPECT_EQ(s.commands[1].time_ns, 11'000'000u);
+    EXPECT_EQ(s.commands[1].x, 639);
+    EXPECT_EQ(s.commands[1].y, 7);
+    // 12 ms falls in frame 0; the second retrace after it starts frame 2.
+    EXPECT_EQ(s.commands[2].time_ns, pc::frame_start_ns(2));
+    EXPECT_TRUE(s.commands[2].shift) << "a capital is typed with Shift";
+    EXPECT_EQ(s.commands[3].key, pc::Key::space);
+    EXPECT_EQ(s.commands[4].time_ns, pc::frame_start_ns(2) + 2'000'000u);
+}
+
+// Through a real program: an unknown command stops the run before the program starts.
+TEST(Script, BadScriptEndsTheRunWithStatusTwo) {
+    auto run = testing_support::run_script("num", "key a\nfly away\n");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find(":2:"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "") << "the program did not start";
+}
+
+TEST(Script, ARunEndsASecondAfterTheLastCommand) {
+    auto run = testing_support::run_script("num", "wait 5\n");
+    EXPECT_EQ(run.status, 3);
+    EXPECT_NE(run.err.find("script ended"), std::string::npos);
+}

@@ -1,0 +1,92 @@
+#include "support/run.h"
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace testing_support {
+
+namespace fs = std::filesystem;
+
+std::filesystem::path build_dir() { return PIXANE_BUILD_DIR; }
+std::filesystem::path source_dir() { return PIXANE_SOURCE_DIR; }
+std::filesystem::path shared_reference_dir() {
+    fs::path p = fs::path(PIXANE_SHARED_DIR) / "reference";
+    return fs::exists(p) ? p : fs::path{};
+}
+
+std::vector<std::uint8_t> Run::file(const std::string& name) const {
+    std::ifstream in(dir / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+fs::path fresh_dir() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "run";
+    for (char& c : name)
+        if (c == '/' || c == ' ') c = '_';
+    fs::path dir = fs::temp_directory_path() / ("pixane-test-" + std::to_string(getpid())) / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    return dir;
+}
+
+namespace {
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+}  // namespace
+
+Run run_script(const std::string& program, const std::string& script, fs::path dir) {
+    Run run;
+    run.dir = dir.empty() ? fresh_dir() : dir;
+    const fs::path script_path = run.dir / "script.txt";
+    std::ofstream(script_path, std::ios::binary) << script;
+    const fs::path out_path = run.dir / "stdout.txt";
+    const fs::path err_path = run.dir / "stderr.txt";
+
+    const std::string exe = (build_dir() / program).string();
+    const std::string cd = run.dir.string();
+    // The child runs in the run's directory with the headless host and no standard input.
+    std::vector<std::string> env_strings = {"PIXANE_HOST=headless", "PIXANE_SCRIPT=" + script_path.string()};
+    for (char** e = environ; *e; ++e) {
+        std::string s = *e;
+        if (s.rfind("PIXANE_", 0) != 0) env_strings.push_back(s);
+    }
+    std::vector<char*> envp;
+    for (auto& s : env_strings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, cd.c_str());
+    std::vector<char*> argv = {const_cast<char*>(exe.c_str()), nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        ADD_FAILURE() << "cannot start " << exe;
+        return run;
+    }
+    int wstatus = 0;
+    waitpid(pid, &wstatus, 0);
+    run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    run.out = slurp(out_path);
+    run.err = slurp(err_path);
+    return run;
+}
+
+}  // namespace testing_support

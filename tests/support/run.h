@@ -1,0 +1,33 @@
+#pragma once
+// Runs a program of the toolset under the headless host and collects what it left behind.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+struct Run {
+    int status = -1;        // the program's exit status
+    std::string out;        // what reached the terminal's standard output
+    std::string err;        // and its standard error
+    std::filesystem::path dir;  // where it ran; dumps and saved files are here
+
+    // The bytes of a file the run left in its directory (empty if there is none).
+    std::vector<std::uint8_t> file(const std::string& name) const;
+};
+
+// A fresh directory under the test's temporary area, named after the running test.
+std::filesystem::path fresh_dir();
+
+// Runs build/<program> in `dir` (a fresh one when empty) with the given script text.
+Run run_script(const std::string& program, const std::string& script,
+               std::filesystem::path dir = {});
+
+std::filesystem::path build_dir();
+std::filesystem::path source_dir();
+// The team's reference data, when the checkout has it beside it (empty path when not).
+std::filesystem::path shared_reference_dir();
+
+}  // namespace testing_support

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs the distribution packages the build and the tests need, and only those that are missing.
+set -euo pipefail
+packages=(
+  cmake make g++ pkg-config gzip
+  libsdl2-dev libpng-dev zlib1g-dev libgif-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  console-data
+  clang libclang-rt-14-dev
+  xvfb xauth xdotool x11-utils
+)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
