@@ -1,0 +1,4 @@
+// PLACEHOLDER: not written yet; the commands below do nothing until they are.
+#include "pixane.h"
+
+void SaveRow() {}
