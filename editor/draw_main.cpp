@@ -1,0 +1,232 @@
+// Module DRAW: the editor's start-up, its main loop with the key table, and the exit.
+#include "pixane.h"
+#include "text/text.h"
+
+namespace {
+
+// The four transfers that the key table runs around the commands.
+void store() { nextshape(rw, sp); }
+void load() { placeshape(rw, sp); }
+void regrid() { Draw_Data_to_Grid(rw, sp); }
+void blank() {
+    clearshape();
+    cleargrid();
+}
+
+void version_line() {
+    dos::gotoxy(1, 5);
+    dos::printf("Version 1.0   F1 - Help ");
+}
+
+void take_key() {
+    rc = static_cast<std::int16_t>(dos::bioskey(0));
+    hc = static_cast<std::int16_t>((rc >> 8) & 0xFF);
+    lc = static_cast<std::int16_t>(rc & 0xFF);
+}
+
+void shift_sequence() {
+    EraseOverflow();
+    move_shape();
+    store();
+    EraseOverflow();
+    load();
+    regrid();
+}
+
+void help() {
+    store();
+    Close_Mode();
+    helpscreen();
+    Init_Mode();
+    load();
+    regrid();
+    PutColor();
+    DrawGrid();
+    version_line();
+}
+
+void layout() {
+    store();
+    saveblk = sp;
+    saverw = rw;
+    layout_screen();
+    sp = saveblk;
+    rw = saverw;
+    load();
+    regrid();
+}
+
+void row_up() {
+    store();
+    blank();
+    sp = 0;
+    --rw;
+    load();
+    regrid();
+}
+
+void row_down() {
+    store();
+    blank();
+    // Counts the row once more when painting has filled an empty object since the last count.
+    if (objrec(rw, sp).flag == 1 && chkdrw == 1) {
+        ++animobjects[rw].objcount;
+        chkdrw = 0;
+    }
+    ++rw;
+    sp = 0;
+    load();
+    regrid();
+}
+
+void object_step(int by) {
+    store();
+    sp = static_cast<std::int16_t>(sp + by);
+    blank();
+    load();
+    regrid();
+}
+
+// A row fires when the scan code and the character code both match and its condition holds;
+// a capital letter or the main keyboard's + and - match no row.
+struct KeyCommand {
+    std::uint8_t scan;
+    std::uint8_t character;
+    bool (*when)();  // nullptr: always
+    void (*action)();
+};
+
+constexpr KeyCommand key_table[] = {
+    {0x01, 0x1B, nullptr, [] { ext = 0; quitprog(); }},                   // Esc
+    {0x3B, 0x00, nullptr, help},                                           // F1
+    {0x3C, 0x00, nullptr, [] { store(); copyshapeRC(); }},                 // F2
+    {0x3F, 0x00, nullptr, SaveRow},                                        // F5
+    {0x48, 0x00, nullptr, [] { oc -= 320; shift_sequence(); }},            // Up
+    {0x50, 0x00, nullptr, [] { oc += 320; shift_sequence(); }},            // Down
+    {0x4D, 0x00, nullptr, [] { oc += 1; shift_sequence(); }},              // Right
+    {0x4B, 0x00, nullptr, [] { oc -= 1; shift_sequence(); }},              // Left
+    {0x16, 0x75, nullptr, [] { clearshape(); UndoLastChange(); store(); regrid(); }},  // u
+    {0x1E, 0x61, nullptr, [] { store(); Animate(); }},                     // a
+    {0x22, 0x67, nullptr, DrawGrid},                                       // g
+    {0x42, 0x00, nullptr, layout},                                         // F8
+    {0x2E, 0x63, nullptr, copyshape},                                      // c
+    {0x12, 0x65, nullptr, EraseObject},                                    // e
+    {0x21, 0x66, nullptr, [] { store(); flipshape(); store(); regrid(); }},  // f
+    {0x49, 0x00, [] { return rw > 0; }, row_up},                           // PgUp
+    {0x51, 0x00, [] { return rw < 9; }, row_down},                         // PgDn
+    {0x2F, 0x76, nullptr, [] { store(); draw_screen(rw, sp); }},           // v
+    {0x1F, 0x73, nullptr, [] { filewrite2(); }},                           // s
+    {0x26, 0x6C, nullptr, [] { fileread2(); sp = 0; rw = 0; load(); regrid(); }},  // l
+    {0x4A, 0x2D, [] { return sp > 0; }, [] { object_step(-1); }},          // keypad -
+    {0x4E, 0x2B, [] { return sp < 9; }, [] { object_step(+1); }},          // keypad +
+};
+
+void dispatch() {
+    for (const KeyCommand& row : key_table) {
+        if (hc != row.scan || lc != row.character) continue;
+        if (row.when != nullptr && !row.when()) continue;
+        row.action();
+        break;
+    }
+    hc = 0;
+    lc = 0;
+}
+
+void status_lines() {
+    dos::gotoxy(stx, sty);
+    dos::printf("Sp:%d", sp);
+    dos::gotoxy(stx, sty + 1);
+    dos::printf("Rw:%d", rw);
+    dos::gotoxy(stx, sty + 2);
+    dos::printf("fg:%d", objrec(rw, sp).flag);
+}
+
+}  // namespace
+
+int Get_Mouse(int reset) {
+    dos::REGS regs;
+    if (reset != 0) {
+        regs.ax = 0;
+        dos::int86(0x33, regs, regs);
+        return regs.ax;
+    }
+    regs.ax = 3;
+    dos::int86(0x33, regs, regs);
+    xm = static_cast<std::int16_t>(regs.cx);
+    ym = static_cast<std::int16_t>(regs.dx);
+    button = static_cast<std::int16_t>(regs.bx & 7);
+    return 0;
+}
+
+void Calc_Coords() {
+    // 16-bit arithmetic as the editor always did it; val keeps the offset's 16 bits.
+    xm = static_cast<std::int16_t>(xm / 2);
+    acxm = static_cast<std::int16_t>(xm / sval);
+    acym = static_cast<std::int16_t>(ym / sval);
+    xm = static_cast<std::int16_t>(acxm * sval + 1);
+    ym = static_cast<std::int16_t>(acym * sval);
+    val = static_cast<std::uint16_t>(ym * 320 + xm);
+}
+
+void Init_Screen() {
+    savearea = static_cast<std::uint8_t*>(dos::farmalloc(350));
+    if (savearea == nullptr) {
+        dos::printf("Not enough memory to allocate buffer\n");
+        dos::exit(1);
+    }
+}
+
+void quitprog() {
+    dos::gotoxy(2, 25);
+    dos::printf("Are You Sure?(Y/N)");
+    // Only the lower-case answers count; every other key is taken and ignored.
+    while (ext == 0) {
+        if (dos::bioskey(1) == 0) continue;
+        take_key();
+        if (hc == 0x15 && lc == 0x79) {
+            ext = 256;
+            dos::printf("Exit\n");
+        }
+        if (hc == 0x31 && lc == 0x6E) {
+            ext = 1;
+            dos::gotoxy(2, 25);
+            dos::printf("                   ");
+            hc = 0;
+            lc = 0;
+        }
+    }
+    hc = 0;
+    lc = 0;
+}
+
+int dos::program_main() {
+    ptext();
+    dos::getch();
+    Init_Mode();
+    Init_Screen();
+    initarray();
+    PutColor();
+    DrawGrid();
+    BoxImage();  // at val 0, over the first swatch until the strip is next drawn
+    version_line();
+    if (Get_Mouse(1) == 0) {
+        dos::printf("No Mouse Driver Present - Please Load Mouse Driver\n");
+        dos::exit(1);
+    }
+
+    while (ext != 256) {
+        Get_Mouse(0);
+        Calc_Coords();
+        Check_Draw();
+        Check_Color();
+        status_lines();
+        if (dos::bioskey(1) == 0) continue;
+        take_key();
+        dispatch();
+    }
+
+    dos::farfree(st1);
+    dos::farfree(savearea);
+    Close_Mode();
+    return 0;
+}
