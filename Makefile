@@ -2,8 +2,9 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+SANITIZE_BUILD ?= build-sanitize
 
-.PHONY: deps configure build run test bench demo clean
+.PHONY: deps configure build run test sanitize-build bench demo clean
 
 deps:
 	@tools/install-deps.sh
@@ -17,8 +18,17 @@ build: configure
 run: build
 	@$(BUILD)/pixane
 
-test: build
+# The suite runs twice: built with AddressSanitizer and UndefinedBehaviorSanitizer (any report
+# fails the run; the real-window tests are left to the plain build), then plainly, last, so that
+# ctest's closing summary is the plain run's.
+test: build sanitize-build
+	@cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		ctest --output-on-failure -j $(JOBS) -LE window
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+sanitize-build: deps
+	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=Debug -DPIXANE_SANITIZE=ON >/dev/null
+	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 
 bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
@@ -28,4 +38,4 @@ demo: build
 	@cd $(BUILD)/samples && ../anim && ../num
 
 clean:
-	@rm -rf $(BUILD)
+	@rm -rf $(BUILD) $(SANITIZE_BUILD)
