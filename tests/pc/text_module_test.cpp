@@ -39,7 +39,7 @@ TEST_F(TextModuleTest, HelpScreenShowsItsLinesAndTakesAFunctionKeyWhole) {
     EXPECT_EQ(text_mode_text(t, 1, 3, 24), "   C       - Copy Object");
     // The tabs of the F8 line go out as characters, as cprintf writes them.
     EXPECT_EQ(text_mode_text(t, 1, 20, 29), "   F8      - Layout Screen \t\t");
-    EXPECT_EQ(text_mode_text(t, 1, 23, 45), "ArrowKeys  - Move Object UP/DOWN/LEFT/RIGHT ");
+    EXPECT_EQ(text_mode_text(t, 1, 23, 44), "ArrowKeys  - Move Object UP/DOWN/LEFT/RIGHT ");
     EXPECT_EQ(text_mode_text(t, 1, 25, 26), "   Press Any Key for Draw ");
     EXPECT_EQ(dos::getch(), 'x') << "F5's second code was taken with it";
 }
