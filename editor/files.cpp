@@ -1,5 +1,112 @@
-// PLACEHOLDER: not written yet; the commands below do nothing until they are.
+// S and L: the editor's whole state as NAME.map, NAME.std, NAME.inf and NAME.dat.
+#include <filesystem>
+#include <string>
+
+#include "files.h"
 #include "pixane.h"
 
-int filewrite2() { return 1; }
-int fileread2() { return 1; }
+namespace {
+
+// The spaces that blank the prompt line after each command, as many as it always printed.
+constexpr int save_blank = 39;
+constexpr int load_blank = 41;
+
+// The load's three streams.
+std::FILE* mapin = nullptr;
+std::FILE* in = nullptr;      // NAME.inf
+std::FILE* indata = nullptr;  // NAME.dat
+
+// The save's failure: say which file, and leave every file of that name as it was.
+int abandon_save(const replacement& failed, std::span<replacement* const> files) {
+    dos::eprintf("%s", failed.message);
+    for (replacement* file : files) discard_replacement(*file);
+    return 1;
+}
+
+// As DOS's fopen in "rb" mode, which would not open a directory either.
+std::FILE* open_for_reading(const std::string& name) {
+    std::error_code error;
+    if (std::filesystem::is_directory(name, error)) return nullptr;
+    return std::fopen(name.c_str(), "rb");
+}
+
+void close_load_streams() {
+    for (std::FILE** stream : {&mapin, &in, &indata}) {
+        if (*stream != nullptr) std::fclose(*stream);
+        *stream = nullptr;
+    }
+}
+
+}  // namespace
+
+int filewrite2() {
+    char name[name_chars + 1];
+    if (!ask_filename(name, save_blank)) return 1;
+    const std::string base = name;
+
+    // The save's four streams, each on a temporary until the whole set is written.
+    replacement map{base + ".map", "Cannot open Standard file.\n", {}};
+    replacement stdfile{base + ".std", "Cannot open Standard file.\n", {}};  // "std" is the library's
+    replacement out{base + ".inf", "Cannot open output file.\n", {}};
+    replacement outdata{base + ".dat", "Cannot open output file.\n", {}};
+    replacement* const all[] = {&map, &stdfile, &out, &outdata};
+
+    for (replacement* file : all)
+        if (!open_replacement(*file)) return abandon_save(*file, all);
+
+    // The bank as last stored: strokes on the working copy since then are not in it.
+    const struct {
+        replacement& file;
+        file_bytes bytes;
+    } writes[] = {
+        {map, map_text()},
+        {outdata, dat_image()},
+        {out, inf_image()},
+        {stdfile, std_image()},
+    };
+    for (const auto& write : writes)
+        if (!write_replacement(write.file, write.bytes)) return abandon_save(write.file, all);
+
+    for (replacement* file : {&map, &out, &outdata, &stdfile})
+        if (!close_replacement(*file)) return abandon_save(*file, all);
+    for (replacement* file : all)
+        if (!commit_replacement(*file)) return abandon_save(*file, all);
+
+    blank_prompt(save_blank);
+    return 1;
+}
+
+int fileread2() {
+    char name[name_chars + 1];
+    if (!ask_filename(name, load_blank)) return 1;
+    const std::string base = name;
+
+    struct {
+        std::FILE*& stream;
+        std::string name;
+        const char* message;
+    } const opens[] = {
+        {mapin, base + ".map", "Cannot open Standard file.\n"},
+        {in, base + ".inf", "Cannot open input file.\n"},
+        {indata, base + ".dat", "Cannot open output file.\n"},
+    };
+    for (const auto& open : opens) {
+        open.stream = open_for_reading(open.name);
+        if (open.stream == nullptr) {
+            dos::eprintf("%s", open.message);
+            close_load_streams();
+            return 1;
+        }
+    }
+
+    // Only now, with all three files open, does the bank give way to them: a mistyped name
+    // or a missing file costs nothing.
+    ClearData();
+    read_map_text(read_stream(mapin));
+    read_dat_image(read_stream(indata));
+    read_inf_image(read_stream(in));
+    close_load_streams();
+
+    blank_prompt(load_blank);
+    return 1;
+}
