@@ -1,0 +1,16 @@
+// Reading mirx1.std: 100 blocks of 256 pixels, block k into object k.
+#include "anim.h"
+
+void fileread() {
+    in = std::fopen("mirx1.std", "rb");
+    if (in == nullptr) {
+        dos::eprintf("Cannot open input file.\n");
+        return;
+    }
+    // No end-of-file test, as in the original: past the end every read is EOF, which lands in
+    // the byte as 255.
+    for (fshape& object : fshp)
+        for (int i = 0; i < object_pixels; ++i) object.shp[i] = static_cast<std::uint8_t>(std::fgetc(in));
+    std::fclose(in);
+    in = nullptr;
+}

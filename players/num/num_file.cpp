@@ -1,0 +1,16 @@
+// Reading the first ten blocks of numb.std: the digits 0 to 9, drawn in row 0 of the editor.
+#include "num.h"
+
+void fileread() {
+    in = std::fopen("numb.std", "rb");
+    if (in == nullptr) {
+        dos::eprintf("Cannot open input file.\n");
+        return;
+    }
+    // No end-of-file test, as in the original: past the end every read is EOF, which lands in
+    // the byte as 255.
+    for (fshape& digit : fshp)
+        for (int i = 0; i < object_pixels; ++i) digit.shp[i] = static_cast<std::uint8_t>(std::fgetc(in));
+    std::fclose(in);
+    in = nullptr;
+}

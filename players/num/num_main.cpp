@@ -1,0 +1,23 @@
+// The program: load, prompt, count, prompt again.
+#include "num.h"
+#include "text/text.h"
+
+const char text_closing_line[] = "Created using Pixane\n";
+
+fshape fshp[10];
+const dos::FarPtr screen = dos::MK_FP(0xA000, 0);
+std::FILE* in = nullptr;
+
+int dos::program_main() {
+    Init_Mode();
+    fileread();
+    dos::gotoxy(1, 10);
+    dos::printf("Press space bar to Start \n Count Until 2790\n");
+    dos::getch();
+    calcnum();
+    dos::gotoxy(1, 13);
+    dos::printf("press space bar to exit\n");
+    dos::getch();
+    Close_Mode();
+    return 0;
+}
