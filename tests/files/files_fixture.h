@@ -1,0 +1,80 @@
+#pragma once
+// Runs of the editor in a directory prepared with data files, and a bank with every kind of
+// value the files can carry.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "editor_script.h"
+#include "support/run.h"
+#include "support/screen_text.h"
+
+namespace files_testing {
+
+inline void write_file(const std::filesystem::path& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+inline void write_file(const std::filesystem::path& path, const std::string& text) { write_file(path, as_bytes(text)); }
+
+// The three files a load reads, under one base name.
+inline void write_bank(const std::filesystem::path& dir, const std::string& name, const Bank& b) {
+    write_file(dir / (name + ".map"), map_file(b));
+    write_file(dir / (name + ".inf"), b.inf);
+    write_file(dir / (name + ".dat"), b.dat);
+}
+
+// Every byte of the records and the row table at random, flags and counters far outside 0 and
+// 1 included, and map cells from -1 to 99 with a few the editor never makes.
+inline Bank varied_bank(unsigned seed) {
+    std::mt19937 random(seed);
+    Bank b;
+    for (auto& byte : b.inf) byte = static_cast<std::uint8_t>(random());
+    for (auto& byte : b.dat) byte = static_cast<std::uint8_t>(random());
+    constexpr int odd_cells[] = {150, -7, 32767, -32768};
+    for (std::size_t i = 0; i < b.map.size(); ++i)
+        b.map[i] = i % 997 == 0 ? odd_cells[(i / 997) % 4] : static_cast<int>(random() % 101) - 1;
+    return b;
+}
+
+class EditorFiles : public ::testing::Test {
+protected:
+    void SetUp() override { dir = testing_support::fresh_dir(); }
+
+    testing_support::Run run(const std::string& script) {
+        return testing_support::run_script("pixane", start() + script + quit(), dir);
+    }
+    Bytes file(const std::string& name) const {
+        std::ifstream in(dir / name, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    // The names in the run's directory other than the run's own script and output.
+    std::vector<std::string> data_files() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+            const std::string name = entry.path().filename().string();
+            if (name != "script.txt" && name != "stdout.txt" && name != "stderr.txt" && name != "screen.bin")
+                names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // What the editor's working copy (16 x 16 at line 113, column 270) shows in a dump.
+    static Bytes working_copy(const Bytes& dump) {
+        Bytes pixels;
+        for (int r = 0; r < 16; ++r)
+            for (int c = 0; c < 16; ++c) pixels.push_back(dump.at(320 * (113 + r) + 270 + c));
+        return pixels;
+    }
+    static Bytes record_pixels(const Bank& b, int k) {
+        const auto* first = b.inf.data() + record_bytes * k + pixels_at;
+        return {first, first + 256};
+    }
+
+    std::filesystem::path dir;
+};
+
+}  // namespace files_testing

@@ -1,0 +1,42 @@
+#pragma once
+// .std files for the players: a pattern that differs in every pixel of every object.
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+namespace players_testing {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Pixel i of object k; never 0 and never 255, so that neither black nor the end-of-file
+// colour can pass for it.
+inline std::uint8_t pattern(int k, int i) { return static_cast<std::uint8_t>(1 + (7 * k + 13 * i + i / 16) % 253); }
+
+inline Bytes std_file(int objects) {
+    Bytes out;
+    for (int k = 0; k < objects; ++k)
+        for (int i = 0; i < 256; ++i) out.push_back(pattern(k, i));
+    return out;
+}
+
+inline void write_file(const std::filesystem::path& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+// The 16 x 16 box with its top-left pixel at (x, y) of a dump.
+inline Bytes box(const Bytes& dump, int x, int y) {
+    Bytes out;
+    for (int i = 0; i < 16; ++i)
+        for (int j = 0; j < 16; ++j) out.push_back(dump.at(320 * (y + i) + x + j));
+    return out;
+}
+
+inline Bytes object(int k) {
+    Bytes out;
+    for (int i = 0; i < 256; ++i) out.push_back(pattern(k, i));
+    return out;
+}
+
+}  // namespace players_testing
