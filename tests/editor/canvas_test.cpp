@@ -1,0 +1,117 @@
+// Painting, picking and the grid lines, through scripted runs of the editor.
+#include <gtest/gtest.h>
+
+#include "editor_screen.h"
+#include "support/run.h"
+#include "support/screen_text.h"
+
+using namespace editor_testing;
+using testing_support::pixel;
+using testing_support::run_script;
+
+namespace {
+std::vector<std::uint8_t> dump_after(const std::string& steps) {
+    const auto run = run_script("pixane", std::string(start) + steps + "dump d.bin\n" + quit);
+    EXPECT_EQ(run.status, 0);
+    return run.file("d.bin");
+}
+}  // namespace
+
+TEST(EditorCanvas, ALeftStrokePaintsTheGridAndTheWorkingCopy) {
+    const auto d = dump_after(stroke("left", {{0, 0}, {0, 1}, {1, 1}, {15, 15}}) + rest());
+    Picture want = Picture::editor(true, 0, 0, 1);
+    for (Cell c : {Cell{0, 0}, Cell{0, 1}, Cell{1, 1}, Cell{15, 15}}) want.object(c.r, c.c, 2);
+    EXPECT_EQ(differences(d, want), "");
+}
+
+TEST(EditorCanvas, ARightStrokeShowsTheColourOnTheGridAnd255InTheCopy) {
+    // After keypad + and - the grid is drawn from the stored object and shows 255; the current
+    // colour is still 2 for the next left stroke.
+    const std::string right = stroke("right", {{2, 3}, {2, 4}}) + rest();
+    const auto during = dump_after(right);
+    const auto after = dump_after(right + "key KP+\nwait 80\nkey KP-\nwait 80\n" + stroke("left", {{5, 5}}) + rest());
+
+    Picture want = Picture::editor(true, 0, 0, 1);
+    want.cell(2, 3, 2), want.cell(2, 4, 2);
+    want.copy_pixel(2, 3, 255), want.copy_pixel(2, 4, 255);
+    EXPECT_EQ(differences(during, want), "");
+    want.cell(2, 3, 255), want.cell(2, 4, 255);
+    want.object(5, 5, 2);
+    EXPECT_EQ(differences(after, want), "");
+}
+
+TEST(EditorCanvas, BothButtonsOrTheMiddleOneDoNothingAndShowNoCursor) {
+    for (const std::vector<const char*>& buttons :
+         {std::vector<const char*>{"left", "right"}, std::vector<const char*>{"middle"}}) {
+        // Pressed away from the grid, so no pass sees one button alone over a cell.
+        std::string s;
+        for (const char* b : buttons) s += std::string("press ") + b + "\n";
+        s += "wait 40\n" + over_cell(3, 3) + "dump held.bin\n" + rest();
+        for (const char* b : buttons) s += std::string("release ") + b + "\n";
+        s += "wait 40\n";
+        const auto run = run_script("pixane", std::string(start) + s + quit);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(differences(run.file("held.bin"), Picture::editor(true), -1), "") << buttons.size();
+    }
+}
+
+// A pick is seen through the next left stroke on cell (0, 0), which was painted in colour 2 first.
+TEST(EditorCanvas, PickingColoursOnTheStrip) {
+    struct Case {
+        const char* what;
+        const char* button;
+        int acxm, acym;
+        int picked;
+    };
+    const Case cases[] = {
+        {"first swatch, under the start-up box", "left", 0, 0, 0},
+        {"end of strip row 0", "left", 62, 0, 63},
+        {"start of strip row 1", "left", 0, 1, 64},
+        {"last swatch of strip row 3", "left", 62, 3, 252},
+        {"right of the strip", "left", 63, 0, 0},
+        {"fifth strip row, left button", "left", 0, 4, 2},
+        {"fifth strip row, right button", "right", 0, 4, 253},
+        {"fifth strip row, right button", "right", 1, 4, 254},
+        {"fifth strip row, right button", "right", 2, 4, 255},
+        {"first four strip rows, right button", "right", 5, 2, 2},
+    };
+    for (const Case& c : cases) {
+        const std::string s = stroke("left", {{0, 0}}) + over_swatch(c.acxm, c.acym) + click(c.button) + stroke("left", {{0, 0}}) + rest();
+        const auto d = dump_after(s);
+        EXPECT_EQ(pixel(d, 51, 65), c.picked) << c.what;
+        EXPECT_EQ(pixel(d, 270, 113), c.picked) << c.what;
+    }
+}
+
+TEST(EditorCanvas, TheFirstSwatchCanBePickedOnceTheStripIsRedrawn) {
+    const auto d = dump_after("key v\nwait 80\nkey Space\nwait 80\n" + over_swatch(0, 0) + click("left") + stroke("left", {{0, 0}}) + rest());
+    EXPECT_EQ(pixel(d, 270, 113), 1);
+}
+
+TEST(EditorCanvas, GTwiceLeavesEveryPixelAsItWas) {
+    const std::string painted = stroke("left", {{0, 0}, {7, 8}, {15, 15}}) + rest();
+    const auto on = dump_after(painted);
+    const auto off = dump_after(painted + key("g"));
+    const auto again = dump_after(painted + "key g\nwait 80\nkey g\nwait 80\n");
+
+    Picture want = Picture::editor(true, 0, 0, 1);
+    for (Cell c : {Cell{0, 0}, Cell{7, 8}, Cell{15, 15}}) want.object(c.r, c.c, 2);
+    EXPECT_EQ(differences(on, want), "");
+    EXPECT_EQ(differences(again, want), "");
+    want.grid_lines();  // XORed a second time: gone
+    EXPECT_EQ(differences(off, want), "");
+}
+
+TEST(EditorCanvas, TheCursorInTheCornerLeavesNoTrace) {
+    const auto d = dump_after("mouse 319.5 199\nwait 200\n" + rest());
+    EXPECT_EQ(differences(d, Picture::editor(true)), "");
+}
+
+TEST(EditorCanvas, OneUndoSnapshotPerStroke) {
+    // u brings back the working copy as it was before the second stroke's first cell.
+    const auto d = dump_after(stroke("left", {{0, 0}, {0, 1}}) + stroke("left", {{1, 0}, {1, 1}, {1, 2}}) +
+                              key("u") + rest());
+    Picture want = Picture::editor(true, 0, 0, 1);
+    want.object(0, 0, 2), want.object(0, 1, 2);
+    EXPECT_EQ(differences(d, want), "");
+}

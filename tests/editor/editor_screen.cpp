@@ -1,0 +1,110 @@
+#include "editor_screen.h"
+
+#include <sstream>
+
+#include "pc/video.h"
+
+namespace editor_testing {
+
+void Picture::strip() {
+    for (int c = 1; c <= 255; ++c) {
+        const int k = c - 1;
+        const int x0 = 2 + 5 * (k % 63), y0 = 1 + 5 * (k / 63);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) at(x0 + x, y0 + y) = static_cast<std::uint8_t>(c);
+    }
+}
+
+void Picture::box(int x0, int y0) {
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x) at(x0 + x, y0 + y) = (y == 0 || y == 5 || x == 0 || x == 5) ? 11 : 0;
+}
+
+void Picture::grid_lines() {
+    for (int j = 0; j <= 16; ++j)
+        for (int x = 50; x < 130; ++x) at(x, 64 + 5 * j) ^= 24;
+    for (int i = 0; i <= 16; ++i)
+        for (int y = 64; y < 144; ++y) at(50 + 5 * i, y) ^= 24;
+}
+
+void Picture::cell(int r, int c, std::uint8_t colour) {
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) at(51 + 5 * c + x, 65 + 5 * r + y) = colour;
+}
+
+void Picture::copy_pixel(int r, int c, std::uint8_t colour) { at(270 + c, 113 + r) = colour; }
+
+void Picture::text(int column, int row, std::string_view s) {
+    const auto& font = pc::font8x8();
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const int x0 = 8 * (column - 1 + static_cast<int>(i)), y0 = 8 * (row - 1);
+        const int ch = static_cast<unsigned char>(s[i]);
+        for (int line = 0; line < 8; ++line)
+            for (int x = 0; x < 8; ++x) at(x0 + x, y0 + line) = (font[ch * 8 + line] & (0x80 >> x)) ? 7 : 0;
+    }
+}
+
+void Picture::status(int sp, int rw, int flag) {
+    text(30, 4, "Sp:" + std::to_string(sp));
+    text(30, 5, "Rw:" + std::to_string(rw));
+    text(30, 6, "fg:" + std::to_string(flag));
+}
+
+Picture Picture::editor(bool start_box, int sp, int rw, int flag) {
+    Picture p;
+    p.strip();
+    p.grid_lines();
+    if (start_box) p.box(0, 0);
+    p.text(1, 5, "Version 1.0   F1 - Help ");
+    p.status(sp, rw, flag);
+    return p;
+}
+
+std::string differences(const std::vector<std::uint8_t>& dump, const Picture& want, int cursor_x, int cursor_y) {
+    if (dump.size() != want.px.size()) return "the dump has " + std::to_string(dump.size()) + " bytes";
+    std::ostringstream out;
+    int count = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) {
+            if (cursor_x >= 0 && x >= cursor_x && x < cursor_x + 6 && y >= cursor_y && y < cursor_y + 6) continue;
+            const std::size_t i = static_cast<std::size_t>(y) * 320 + x;
+            if (dump[i] == want.px[i]) continue;
+            if (++count <= 8)
+                out << "(" << x << "," << y << ") is " << int{dump[i]} << ", want " << int{want.px[i]} << "; ";
+        }
+    if (count > 8) out << "... " << count << " pixels in all";
+    return out.str();
+}
+
+std::string key(const char* name) { return std::string("key ") + name + "\nwait 80\n"; }
+
+std::string typed(const std::string& text) {
+    return "type " + text + "\nwait " + std::to_string(80 + 40 * text.size()) + "\n";
+}
+
+std::string over_cell(int r, int c) {
+    return "mouse " + std::to_string(52 + 5 * c) + " " + std::to_string(66 + 5 * r) + "\nwait 40\n";
+}
+
+std::string over_swatch(int acxm, int acym) {
+    return "mouse " + std::to_string(5 * acxm + 2) + " " + std::to_string(5 * acym + 2) + "\nwait 40\n";
+}
+
+std::string click(const char* button) {
+    return std::string("press ") + button + "\nwait 40\nrelease " + button + "\nwait 40\n";
+}
+
+std::string rest() { return "mouse 160 100\nwait 40\n"; }
+
+std::string stroke(const char* button, const std::vector<Cell>& cells) {
+    std::string s;
+    if (cells.empty()) return s;
+    s += over_cell(cells.front().r, cells.front().c);
+    s += std::string("press ") + button + "\nwait 40\n";
+    for (std::size_t i = 1; i < cells.size(); ++i)
+        s += "mouse " + std::to_string(52 + 5 * cells[i].c) + " " + std::to_string(66 + 5 * cells[i].r) + "\nwait 5\n";
+    s += std::string("release ") + button + "\nwait 40\n";
+    return s;
+}
+
+}  // namespace editor_testing

@@ -1,0 +1,69 @@
+#pragma once
+// What the editor's screen should hold, built up the way the editor draws it, and the pieces of
+// script that drive the editor to a place on that screen.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace editor_testing {
+
+// Where the mouse rests when a script does not move it: the driver's reset position, which
+// snaps to column 161, line 100. The blinking cursor box there is left out of comparisons.
+inline constexpr int rest_x = 161;
+inline constexpr int rest_y = 100;
+
+struct Picture {
+    std::vector<std::uint8_t> px = std::vector<std::uint8_t>(64000, 0);
+
+    std::uint8_t& at(int x, int y) { return px.at(static_cast<std::size_t>(y) * 320 + x); }
+    void strip();                         // swatches 1..255
+    void box(int x, int y);               // the 6 x 6 cursor box with its top-left at (x, y)
+    void grid_lines();                    // XORed in with 24, as the editor does
+    void cell(int r, int c, std::uint8_t colour);        // zoomed-grid cell
+    void copy_pixel(int r, int c, std::uint8_t colour);  // working-copy pixel
+    void object(int r, int c, std::uint8_t colour) {     // both of them
+        cell(r, c, colour);
+        copy_pixel(r, c, colour);
+    }
+    void text(int column, int row, std::string_view s);  // console text, 7 on 0
+
+    // The editor screen with an empty current object, as start-up leaves it (with the box over
+    // the first swatch) or as a full redraw leaves it.
+    static Picture editor(bool start_box, int sp = 0, int rw = 0, int flag = 0);
+    void status(int sp, int rw, int flag);
+};
+
+// A description of the pixels where `dump` and `want` differ (empty when none), leaving out the
+// 6 x 6 cursor box at (cursor_x, cursor_y); pass cursor_x < 0 to compare every pixel.
+std::string differences(const std::vector<std::uint8_t>& dump, const Picture& want, int cursor_x = rest_x,
+                        int cursor_y = rest_y);
+
+// --- script pieces ----------------------------------------------------------------------------
+
+// Past the banner, into the main loop.
+inline constexpr const char* start = "key Space\nwait 100\n";
+// Esc, then the answer y.
+inline constexpr const char* quit = "key Esc\nwait 20\nkey y\n";
+
+// A key, given time for the pass that takes it and the next, which shows its effect: a pass
+// without a button takes up to 5 ms and two retraces.
+std::string key(const char* name);
+// Characters typed one after the other, each in a pass of its own.
+std::string typed(const std::string& text);
+// The mouse moved over zoomed-grid cell (r, c), given time for a pass to see it.
+std::string over_cell(int r, int c);
+// The mouse moved over strip position (acxm, acym) of the 5 x 5 cells.
+std::string over_swatch(int acxm, int acym);
+// A button pressed and released where the mouse is, held long enough for a pass to see it.
+std::string click(const char* button);
+// Back to the rest position.
+std::string rest();
+// A left- or right-button stroke over the given cells, in order.
+struct Cell {
+    int r, c;
+};
+std::string stroke(const char* button, const std::vector<Cell>& cells);
+
+}  // namespace editor_testing
