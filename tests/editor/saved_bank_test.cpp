@@ -1,0 +1,58 @@
+// The bank as the save command writes it: flags, pixels and row counters after painting and
+// moving between objects.
+#include <gtest/gtest.h>
+
+#include "editor_screen.h"
+#include "support/run.h"
+
+using namespace editor_testing;
+using testing_support::run_script;
+
+namespace {
+
+struct Saved {
+    std::vector<std::uint8_t> inf, dat;
+    int flag(int k) const { return word(inf, 272 * k + 8); }
+    std::uint8_t pixel(int k, int r, int c) const { return inf.at(272 * k + 12 + 16 * r + c); }
+    int objcount(int row) const { return word(dat, 66 * row + 22); }
+    static int word(const std::vector<std::uint8_t>& b, int at) {
+        return static_cast<std::int16_t>(b.at(at) | b.at(at + 1) << 8);
+    }
+};
+
+Saved save_after(const std::string& steps) {
+    const auto run = run_script("pixane", std::string(start) + steps + key("s") + "type bank\n" + key("Enter") + quit);
+    EXPECT_EQ(run.status, 0);
+    Saved s{run.file("bank.inf"), run.file("bank.dat")};
+    EXPECT_EQ(s.inf.size(), 27200u);
+    EXPECT_EQ(s.dat.size(), 660u);
+    return s;
+}
+
+}  // namespace
+
+TEST(EditorSavedBank, AStrokeReachesTheRecordOnlyWhenStored) {
+    const std::string paint = stroke("left", {{0, 0}, {3, 7}});
+    const Saved unstored = save_after(paint);
+    EXPECT_EQ(unstored.flag(0), 1);
+    EXPECT_EQ(unstored.pixel(0, 3, 7), 0) << "s writes the records as last stored";
+    EXPECT_EQ(unstored.objcount(0), 1);
+
+    const Saved stored = save_after(paint + key("KP+") + key("KP-"));
+    EXPECT_EQ(stored.flag(0), 1);
+    EXPECT_EQ(stored.pixel(0, 0, 0), 2);
+    EXPECT_EQ(stored.pixel(0, 3, 7), 2);
+    EXPECT_EQ(stored.flag(1), 0) << "passing over object 1 leaves it empty";
+}
+
+TEST(EditorSavedBank, PgDnCountsTheRowItLeavesOnceMore) {
+    const std::string paint = stroke("left", {{5, 5}});
+    const Saved s = save_after(paint + key("PgDn") + key("PgUp") + key("PgDn") + paint + key("KP+") + key("PgDn"));
+    EXPECT_EQ(s.objcount(0), 2) << "its stroke and the first PgDn";
+    EXPECT_EQ(s.objcount(1), 1) << "PgDn from an empty object adds nothing";
+    EXPECT_EQ(s.objcount(2), 0);
+    EXPECT_EQ(s.flag(0), 1);
+    EXPECT_EQ(s.pixel(0, 5, 5), 2);
+    EXPECT_EQ(s.flag(10), 1);
+    EXPECT_EQ(s.pixel(10, 5, 5), 2);
+}
