@@ -1,0 +1,37 @@
+#pragma once
+// Objects and files to test with, laid out by hand from the editor's file formats.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pc/frame.h"
+
+namespace pixsheet_test {
+
+using Object = std::array<std::uint8_t, 256>;
+using Objects = std::array<Object, 100>;
+
+// Every index 0..255 in most objects, some objects empty, one with only its first pixel set
+// and one with only its last.
+Objects sample_objects();
+bool has_pixels(const Object& object);
+
+std::vector<std::uint8_t> std_bytes(const Objects& objects);
+// The .inf records as the editor writes them: w, h, n, c, rowflag and shp bytes 256..259 all 0.
+std::vector<std::uint8_t> inf_bytes(const Objects& objects, const std::array<bool, 100>& flags);
+std::array<bool, 100> flags_by_pixels(const Objects& objects);
+// The row table of a fresh bank with objcount = objects in the row whose flag is set, and each
+// obj slot holding its record's offset in the object block.
+std::vector<std::uint8_t> dat_bytes(const std::array<bool, 100>& flags);
+
+// A map file: cells[y * 100 + x], one "%d\n" a cell.
+using MapCells = std::array<int, 10000>;
+MapCells fresh_map();
+std::string map_text(const MapCells& cells, const char* line_end = "\n");
+
+// The default VGA palette at 8 bits a channel, as a PNG should carry it.
+const std::vector<pc::Rgb>& vga_palette();
+
+}  // namespace pixsheet_test

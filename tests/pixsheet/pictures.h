@@ -1,0 +1,54 @@
+#pragma once
+// PNG and GIF files as the tests make and check them, through libpng, zlib and giflib.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "pc/frame.h"
+
+namespace pixsheet_test {
+
+struct PngFile {
+    bool ok = false;
+    int width = 0, height = 0, bit_depth = 0, colour_type = -1;
+    std::vector<std::uint8_t> pixels;  // indexed: one index a pixel (low depths unpacked)
+    std::vector<pc::Rgb> palette;
+    bool has_phys = false;
+    std::uint32_t phys_x = 0, phys_y = 0;
+    int phys_unit = -1;
+
+    std::uint8_t at(int x, int y) const { return pixels.at(static_cast<std::size_t>(y) * width + x); }
+};
+PngFile read_png(const std::filesystem::path& path);
+
+// Samples row by row, channels interleaved; 16-bit samples for bit_depth 16, else 0..255 (or
+// indices below 2^bit_depth for a palette picture).
+void write_png(const std::filesystem::path& path, int width, int height, int colour_type, int bit_depth,
+               const std::vector<std::uint16_t>& samples, const std::vector<pc::Rgb>& palette = {});
+
+// A PNG put together chunk by chunk, for files that libpng would refuse to write.
+using Chunk = std::pair<std::string, std::vector<std::uint8_t>>;
+std::vector<std::uint8_t> png_from_chunks(const std::vector<Chunk>& chunks);
+Chunk ihdr_chunk(int width, int height, int bit_depth, int colour_type);
+// Indexed 8-bit rows with filter byte 0, deflated.
+Chunk idat_chunk(int width, int height, std::uint8_t index);
+
+struct GifFile {
+    bool ok = false;
+    int width = 0, height = 0;
+    int aspect_byte = 0;
+    std::vector<pc::Rgb> colours;
+    std::vector<std::vector<std::uint8_t>> frames;  // each width x height
+    std::vector<int> delays_cs;                    // -1 for a frame without a delay
+    bool loops = false;                            // a NETSCAPE2.0 loop block is there
+
+    std::uint8_t at(std::size_t frame, int x, int y) const {
+        return frames.at(frame).at(static_cast<std::size_t>(y) * width + x);
+    }
+};
+GifFile read_gif(const std::filesystem::path& path);
+
+}  // namespace pixsheet_test

@@ -1,0 +1,116 @@
+#include "commands.h"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+
+#include "animation.h"
+#include "bank_files.h"
+#include "colour_match.h"
+#include "errors.h"
+#include "gif_writer.h"
+#include "layout_map.h"
+#include "output_files.h"
+#include "png/png_writer.h"
+#include "png_reader.h"
+#include "sheet.h"
+#include "tile_map.h"
+
+namespace pixsheet {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+OutputFiles::Writer png_of(IndexedImage image) {
+    return [image = std::move(image)](const fs::path& to) -> std::string {
+        const bool ok = pngio::write_indexed(to.string(), image.width, image.height, image.pixels,
+                                             default_palette(), true);
+        return ok ? std::string{} : system_error("cannot write it");
+    };
+}
+
+std::vector<std::uint8_t> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
+
+}  // namespace
+
+void export_sheet(const CommandLine& line) {
+    const fs::path source = line.operands[0];
+    OutputFiles out(line.force);
+    out.add_input(source);
+    const Bank bank = read_bank(source);
+    out.add(line.operands[1], png_of(compose_sheet(bank, {line.scale, line.grid, line.used})));
+    out.commit();
+}
+
+void import_sheet(const CommandLine& line) {
+    const fs::path source = line.operands[0];
+    const std::string name = line.operands[1];
+    OutputFiles out(line.force);
+    out.add_input(source);
+    // Every output is claimed before the sheet is read, so that nothing is decoded in vain.
+    const auto named = [&](const char* extension) { return fs::path(name + extension); };
+    std::vector<fs::path> targets = {named(".std")};
+    if (line.inf) targets.insert(targets.end(), {named(".inf"), named(".dat")});
+    if (line.map) targets.push_back(named(".map"));
+
+    SheetPicture picture = read_sheet_png(source);
+    IndexedImage sheet(picture.width, picture.height);
+    if (picture.indexed) {
+        sheet.pixels = std::move(picture.indices);
+    } else {
+        ColourMatcher matcher(default_palette());
+        long changed = 0;
+        for (std::size_t i = 0; i < picture.colours.size(); ++i) {
+            const std::uint8_t index = matcher.nearest(picture.colours[i]);
+            sheet.pixels[i] = index;
+            if (!(default_palette()[index] == picture.colours[i])) ++changed;
+        }
+        std::printf("%s: %ld of %zu pixels changed colour\n", source.string().c_str(), changed,
+                    picture.colours.size());
+    }
+    const Bank bank = bank_from_pixels(cut_sheet(sheet));
+    out.add(targets[0], std_image(bank));
+    if (line.inf) {
+        out.add(targets[1], inf_image(bank));
+        out.add(targets[2], dat_image(bank));
+    }
+    if (line.map) out.add(targets.back(), bytes_of(layout_map_text(fresh_layout_map())));
+    out.commit();
+}
+
+void render_map(const CommandLine& line) {
+    const fs::path map_path = line.operands[0];
+    const fs::path bank_path = line.operands[1];
+    OutputFiles out(line.force);
+    out.add_input(map_path);
+    out.add_input(bank_path);
+    const LayoutMap map = read_layout_map(map_path);
+    const Bank bank = read_bank(bank_path);
+    out.add(line.operands[2], png_of(render_cells(map, bank, layout_columns, layout_rows)));
+    if (line.tmx) {
+        const fs::path tmx = *line.tmx;
+        fs::path sheet = tmx;
+        sheet.replace_filename(tmx.stem().string() + "-sheet.png");
+        out.add(tmx, bytes_of(tmx_text(map, bank_path.stem().string(), sheet.filename().string())));
+        out.add(sheet, png_of(compose_sheet(bank, {})));
+    }
+    out.commit();
+}
+
+void render_gif(const CommandLine& line) {
+    const fs::path map_path = line.operands[0];
+    const fs::path bank_path = line.operands[1];
+    OutputFiles out(line.force);
+    out.add_input(map_path);
+    out.add_input(bank_path);
+    const LayoutMap map = read_layout_map(map_path);
+    const Bank bank = read_bank(bank_path);
+    const int delay_cs = static_cast<int>(std::lround(pass_ms(animated_cells(map)) / 10));
+    out.add(line.operands[2], [frames = animation_frames(map, bank), delay_cs](const fs::path& to) {
+        return write_gif(to, frames, default_palette(), delay_cs, true);
+    });
+    out.commit();
+}
+
+}  // namespace pixsheet

@@ -1,0 +1,13 @@
+#pragma once
+// The four commands. Each throws InputError for bad input and writes all its files or none.
+
+#include "command_line.h"
+
+namespace pixsheet {
+
+void export_sheet(const CommandLine& line);
+void import_sheet(const CommandLine& line);
+void render_map(const CommandLine& line);
+void render_gif(const CommandLine& line);
+
+}  // namespace pixsheet

@@ -1,0 +1,77 @@
+#include "layout_map.h"
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+#include "errors.h"
+
+namespace pixsheet {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A map file is 25000 bytes or so; anything far larger is not one.
+constexpr std::uintmax_t largest_map_file = 1 << 20;
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+
+std::string cell_name(int index) {
+    return "cell x " + std::to_string(index % map_columns) + ", y " + std::to_string(index / map_columns);
+}
+
+}  // namespace
+
+LayoutMap read_layout_map(const fs::path& path) {
+    std::error_code error;
+    const auto size = fs::file_size(path, error);
+    if (error) throw InputError(path.string() + ": " + error.message());
+    if (size > largest_map_file) throw InputError(path.string() + ": too large for a layout map");
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text_stream;
+    text_stream << in.rdbuf();
+    if (!in && size != 0) throw InputError(path.string() + ": cannot read it");
+    const std::string text = text_stream.str();
+
+    LayoutMap map;
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    for (int index = 0; index < map_columns * map_rows; ++index) {
+        while (p != end && is_blank(*p)) ++p;
+        if (p == end)
+            throw InputError(path.string() + ": ends after " + std::to_string(index) +
+                             " cells; a layout map has 10000");
+        int value = 0;
+        const auto [next, ec] = std::from_chars(p, end, value);
+        if (ec != std::errc{} || (next != end && !is_blank(*next)))
+            throw InputError(path.string() + ": " + cell_name(index) + " is not a number");
+        if (value > 99 || value < -32768)
+            throw InputError(path.string() + ": " + cell_name(index) + " holds " + std::to_string(value) +
+                             ", which is no object number (0..99, or negative for empty)");
+        map.cells[index] = static_cast<std::int16_t>(value);
+        p = next;
+    }
+    while (p != end && is_blank(*p)) ++p;
+    if (p != end) throw InputError(path.string() + ": more than the 10000 cells of a layout map");
+    return map;
+}
+
+LayoutMap fresh_layout_map() {
+    LayoutMap map;
+    for (int y = 0; y < map_rows; ++y)
+        for (int x = 0; x < map_columns; ++x) map.at(x, y) = y < shown_map_rows ? -1 : 0;
+    return map;
+}
+
+std::string layout_map_text(const LayoutMap& map) {
+    std::string text;
+    text.reserve(map.cells.size() * 3);
+    for (const auto value : map.cells) {
+        text += std::to_string(value);
+        text += '\n';
+    }
+    return text;
+}
+
+}  // namespace pixsheet

@@ -1,0 +1,32 @@
+#pragma once
+// The editor's layout map, NAME.map: 10000 lines of "%d\n", map row y outer (0..99), column x
+// inner (0..99). A cell holds an object number 0..99, or a negative value for an empty cell.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace pixsheet {
+
+inline constexpr int map_columns = 100;
+inline constexpr int map_rows = 100;
+// The layout screen scrolls over rows 0..49 only; the rest is never shown.
+inline constexpr int shown_map_rows = 50;
+
+struct LayoutMap {
+    std::array<std::int16_t, map_columns * map_rows> cells{};  // [y * 100 + x]
+
+    std::int16_t& at(int x, int y) { return cells[static_cast<std::size_t>(y) * map_columns + x]; }
+    std::int16_t at(int x, int y) const { return cells[static_cast<std::size_t>(y) * map_columns + x]; }
+};
+
+// Any white space separates the numbers (lines ending in CR LF read the same). Anything but
+// 10000 numbers, or a cell above 99, is refused: the editor never writes them.
+LayoutMap read_layout_map(const std::filesystem::path& path);
+
+// The map the editor saves from a fresh bank: -1 in rows 0..49, 0 in rows 50..99.
+LayoutMap fresh_layout_map();
+std::string layout_map_text(const LayoutMap& map);
+
+}  // namespace pixsheet

@@ -1,0 +1,26 @@
+#pragma once
+// The layout map as a picture, and as a tile map for Tiled (TMX, its XML format).
+
+#include <string>
+#include <string_view>
+
+#include "bank_files.h"
+#include "layout_map.h"
+#include "palette.h"
+
+namespace pixsheet {
+
+// The part of the map the layout screen can show: 100 x 50 cells, 1600 x 800 pixels.
+inline constexpr int layout_columns = map_columns;
+inline constexpr int layout_rows = shown_map_rows;
+
+// Map cells (0..columns-1, 0..rows-1) drawn as the layout window draws them: each its object's
+// 16 x 16 pixels, colour 0 included; a negative cell is all colour 0.
+IndexedImage render_cells(const LayoutMap& map, const Bank& bank, int columns, int rows);
+
+// An orthogonal 100 x 50 map of 16 x 16 tiles with one CSV layer, and one tileset whose image
+// is the sheet (10 x 10 tiles of 16 x 16, no gaps) in the file `sheet_file` beside it. A tile's
+// gid is its object number + 1; an empty cell is 0.
+std::string tmx_text(const LayoutMap& map, std::string_view tileset_name, std::string_view sheet_file);
+
+}  // namespace pixsheet
