@@ -1,0 +1,98 @@
+#pragma once
+// Drives the editor through the headless host for the tests of its object commands: a script
+// builder, the bank files a run starts from, and readers for what a save leaves behind.
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/run.h"
+
+namespace objcmds_test {
+
+using Pixels = std::array<std::uint8_t, 256>;  // 16 x 16, row by row
+
+// One object record as the .inf file holds it.
+struct Record {
+    std::int16_t w = 0, h = 0, n = 0, c = 0, flag = 0, rowflag = 0;
+    Pixels pix{};
+    std::array<std::uint8_t, 4> tail{};  // the four bytes after the pixels
+};
+
+// A whole bank as a save writes it, and as a load reads it.
+struct Bank {
+    std::array<Record, 100> rec{};
+    std::array<std::int16_t, 10> objcount{};
+    Record& at(int row, int position) { return rec[row * 10 + position]; }
+    const Record& at(int row, int position) const { return rec[row * 10 + position]; }
+};
+
+// Writes NAME.map, NAME.inf and NAME.dat for the editor's l command.
+void write_bank(const std::filesystem::path& dir, const std::string& name, const Bank& bank);
+// Reads NAME.inf and NAME.dat of a save; fails the test when they are missing or short.
+Bank read_bank(const testing_support::Run& run, const std::string& name);
+
+// A pattern with no zero pixel and no symmetry, different for every seed.
+Pixels pattern(int seed);
+Pixels mirrored_left_right(const Pixels& p);
+Pixels mirrored_top_bottom(const Pixels& p);
+// One pixel step of the cursor-key shift: dr, dc in -1..1; what is pushed out is lost.
+Pixels shifted(const Pixels& p, int dr, int dc);
+
+// The working copy and the zoomed grid read back from a dump.
+Pixels working_copy(const std::vector<std::uint8_t>& dump);
+Pixels zoomed_grid(const std::vector<std::uint8_t>& dump);
+// Text row 24, where the object commands ask and answer, all 40 columns.
+std::string prompt_row(const std::vector<std::uint8_t>& dump);
+// The status line "fg:%d" of the current object.
+std::string flag_line(const std::vector<std::uint8_t>& dump);
+
+// A script for one run of the editor. It starts past the banner and every step leaves the
+// main loop time for a pass of its own.
+class Session {
+public:
+    Session();
+    // A key the main loop takes, or an answer to a question.
+    Session& key(const std::string& name);
+    // Several keys typed at once, all waiting before anyone reads them.
+    Session& burst(const std::vector<std::string>& names);
+    Session& wait(int ms);
+    // Waits until the script's clock reads `ms`; now() is where the next command will fall.
+    Session& until(int ms);
+    int now() const { return now_ms_; }
+    // One stroke with the left button on grid cell (r, c).
+    Session& paint(int r, int c);
+    Session& dump(const std::string& file);
+    Session& save(const std::string& name);
+    Session& load(const std::string& name);
+    testing_support::Run run(const std::filesystem::path& dir = {});
+
+private:
+    // Each command, and each character typed, takes 1 ms of the script's time; waits their own.
+    Session& command(const std::string& line, int typed = 1);
+
+    std::ostringstream script_;
+    int now_ms_ = 0;
+};
+
+// Directories for the runs of one test, each its own, under the test's fresh directory.
+class RunDirs {
+public:
+    RunDirs();
+    std::filesystem::path next();
+
+private:
+    std::filesystem::path root_;
+    int count_ = 0;
+};
+
+// A session that starts by loading `bank`, written into `dir` under the name B.
+Session loading(const std::filesystem::path& dir, const Bank& bank);
+
+// The dump a run left under this name.
+std::vector<std::uint8_t> dumped(const testing_support::Run& run, const std::string& file);
+
+}  // namespace objcmds_test
