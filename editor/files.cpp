@@ -30,6 +30,15 @@ std::FILE* open_for_reading(const std::string& name) {
     return std::fopen(name.c_str(), "rb");
 }
 
+// Everything a stream holds from where it stands; a load takes each file as far as it goes.
+file_bytes read_stream(std::FILE* stream) {
+    file_bytes bytes;
+    std::uint8_t chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, stream)) > 0;)
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    return bytes;
+}
+
 void close_load_streams() {
     for (std::FILE** stream : {&mapin, &in, &indata}) {
         if (*stream != nullptr) std::fclose(*stream);
@@ -46,7 +55,7 @@ int filewrite2() {
 
     // The save's four streams, each on a temporary until the whole set is written.
     replacement map{base + ".map", "Cannot open Standard file.\n", {}};
-    replacement stdfile{base + ".std", "Cannot open Standard file.\n", {}};  // "std" is the library's
+    replacement stdfile{base + ".std", "Cannot open Standard file.\n", {}};  // NAME.std ("std" is the C++ library's name)
     replacement out{base + ".inf", "Cannot open output file.\n", {}};
     replacement outdata{base + ".dat", "Cannot open output file.\n", {}};
     replacement* const all[] = {&map, &stdfile, &out, &outdata};

@@ -36,9 +36,6 @@ inline constexpr std::size_t name_chars = 8;
 bool ask_filename(char (&name)[name_chars + 1], int blank_width);
 void blank_prompt(int blank_width);
 
-// Everything a stream holds, from where it stands to its end.
-file_bytes read_stream(std::FILE* stream);
-
 // --- putting files in place (files_replace.cpp) ----------------------------------------------
 
 // One file of a save. Its bytes go to a temporary beside it, which takes the file's name only

@@ -21,11 +21,3 @@ void blank_prompt(int blank_width) {
     dos::gotoxy(1, prompt_row);
     dos::printf("%*s", blank_width, "");
 }
-
-file_bytes read_stream(std::FILE* stream) {
-    file_bytes bytes;
-    std::uint8_t chunk[4096];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, stream)) > 0;)
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    return bytes;
-}

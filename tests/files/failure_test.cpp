@@ -74,7 +74,9 @@ TEST_F(FailureTest, SaveThatCannotOpenAFileSaysWhichAndLeavesEveryFileAsItWas) {
         expect_message(r, file("screen.bin"), c.message);
         EXPECT_EQ(data_files(), names);  // no temporaries left behind
         for (const std::string& name : names) {
-            if (name != c.in_the_way) EXPECT_EQ(file(name), as_bytes("old " + name)) << name;
+            if (name != c.in_the_way) {
+                EXPECT_EQ(file(name), as_bytes("old " + name)) << name;
+            }
         }
         EXPECT_TRUE(fs::is_directory(dir / c.in_the_way));
     }

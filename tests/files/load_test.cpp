@@ -87,5 +87,21 @@ TEST_F(LoadTest, ShortDatAndInfFillAsFarAsTheyGo) {
     EXPECT_EQ(file("B.map"), as_bytes(map_file(second)));
 }
 
+// Nothing on load is validated: cells far outside -1..99 and flags other than 0 and 1 stay as
+// they came, and the layout screen, its animation and the view of all objects cope with them.
+TEST_F(LoadTest, OddValuesFromAFileAreKeptAndHarmNothing) {
+    const Bank b = varied_bank(9);
+    write_bank(dir, "A", b);
+    const std::string layout = "key F8\nwait 100\nkey a\nwait 300\nkey k\nwait 100\nkey m\nwait 100\nkey q\nwait 100\nkey Space\nwait 100\n";
+    const std::string view = "key v\nwait 100\nkey Space\nwait 100\n";
+    const auto r = run(load("A") + layout + view + save_as("B"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(file("B.inf"), b.inf);
+    EXPECT_EQ(file("B.dat"), dat_with_own_slots(b.dat));
+    const Bytes map = file("B.map");
+    for (const char* odd : {"\n150\n", "\n-7\n", "\n32767\n", "\n-32768\n"})
+        EXPECT_NE(std::search(map.begin(), map.end(), odd, odd + std::strlen(odd)), map.end()) << odd;
+}
+
 }  // namespace
 }  // namespace files_testing

@@ -36,7 +36,9 @@ TEST(Num, ClicksAtEachOfThe280Steps) {
         EXPECT_EQ(changes[i].hz, 400u);
         EXPECT_EQ(changes[i + 1].hz, 0u);
         EXPECT_DOUBLE_EQ(changes[i + 1].ms - changes[i].ms, 20.0);              // the tone
-        if (i + 2 < changes.size()) EXPECT_GE(changes[i + 2].ms - changes[i + 1].ms, 20.0);  // the silence
+        if (i + 2 < changes.size()) {
+            EXPECT_GE(changes[i + 2].ms - changes[i + 1].ms, 20.0);  // the silence
+        }
     }
 }
 
