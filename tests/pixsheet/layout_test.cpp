@@ -3,7 +3,6 @@
 #include <png.h>
 
 #include <filesystem>
-#include <regex>
 #include <sstream>
 
 #include "animation.h"
@@ -61,10 +60,15 @@ TEST(PixsheetMapPicture, ShowsEachCellsObjectAndEmptyCellsBlack) {
     }
 }
 
+// The value of attribute `name` of the first `element` tag.
 std::string attribute(const std::string& xml, const std::string& element, const std::string& name) {
-    const std::regex pattern("<" + element + "\\b[^>]*\\b" + name + "=\"([^\"]*)\"");
-    std::smatch m;
-    return std::regex_search(xml, m, pattern) ? m[1].str() : "";
+    const auto tag = xml.find("<" + element + " ");
+    if (tag == std::string::npos) return "";
+    const std::string inside = xml.substr(tag, xml.find('>', tag) - tag);
+    const auto at = inside.find(" " + name + "=\"");
+    if (at == std::string::npos) return "";
+    const auto from = at + name.size() + 3;
+    return inside.substr(from, inside.find('"', from) - from);
 }
 
 TEST(PixsheetTiledMap, HasTheMapsTilesAsGidsAndTheSheetBesideItAsTileset) {

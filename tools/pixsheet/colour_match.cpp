@@ -28,30 +28,22 @@ Oklab to_oklab(pc::Rgb colour) {
             0.0259040371 * l + 0.7827717662 * m - 0.8086757660 * s};
 }
 
-ColourMatcher::ColourMatcher(const Palette& palette) : palette_(palette) {
+ColourMatcher::ColourMatcher(const Palette& palette) {
     for (std::size_t i = 0; i < palette.size(); ++i) lab_[i] = to_oklab(palette[i]);
 }
 
 std::uint8_t ColourMatcher::nearest(pc::Rgb colour) {
     const std::uint32_t key = (std::uint32_t{colour.r} << 16) | (std::uint32_t{colour.g} << 8) | colour.b;
     if (const auto it = seen_.find(key); it != seen_.end()) return it->second;
+    // Twins in the palette have the same distance; the strict comparison keeps the lowest.
+    const Oklab lab = to_oklab(colour);
     std::uint8_t best = 0;
-    // An exact entry wins outright, so that rounding in the colour space cannot pick a twin.
-    bool exact = false;
-    for (std::size_t i = 0; i < palette_.size() && !exact; ++i)
-        if (palette_[i] == colour) {
+    double best_distance = squared(lab, lab_[0]);
+    for (std::size_t i = 1; i < lab_.size(); ++i)
+        if (const double d = squared(lab, lab_[i]); d < best_distance) {
+            best_distance = d;
             best = static_cast<std::uint8_t>(i);
-            exact = true;
         }
-    if (!exact) {
-        const Oklab lab = to_oklab(colour);
-        double best_distance = squared(lab, lab_[0]);
-        for (std::size_t i = 1; i < lab_.size(); ++i)
-            if (const double d = squared(lab, lab_[i]); d < best_distance) {
-                best_distance = d;
-                best = static_cast<std::uint8_t>(i);
-            }
-    }
     seen_.emplace(key, best);
     return best;
 }

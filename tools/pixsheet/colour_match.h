@@ -20,7 +20,6 @@ public:
     std::uint8_t nearest(pc::Rgb colour);
 
 private:
-    const Palette& palette_;
     std::array<Oklab, 256> lab_{};
     std::unordered_map<std::uint32_t, std::uint8_t> seen_;  // sheets repeat their colours a lot
 };

@@ -48,35 +48,30 @@ void import_sheet(const CommandLine& line) {
     const std::string name = line.operands[1];
     OutputFiles out(line.force);
     out.add_input(source);
-    // Every output is claimed before the sheet is read, so that nothing is decoded in vain.
-    const auto named = [&](const char* extension) { return fs::path(name + extension); };
-    std::vector<fs::path> targets = {named(".std")};
-    if (line.inf) targets.insert(targets.end(), {named(".inf"), named(".dat")});
-    if (line.map) targets.push_back(named(".map"));
-
     SheetPicture picture = read_sheet_png(source);
     IndexedImage sheet(picture.width, picture.height);
+    long changed = 0;
     if (picture.indexed) {
         sheet.pixels = std::move(picture.indices);
     } else {
         ColourMatcher matcher(default_palette());
-        long changed = 0;
         for (std::size_t i = 0; i < picture.colours.size(); ++i) {
             const std::uint8_t index = matcher.nearest(picture.colours[i]);
             sheet.pixels[i] = index;
             if (!(default_palette()[index] == picture.colours[i])) ++changed;
         }
-        std::printf("%s: %ld of %zu pixels changed colour\n", source.string().c_str(), changed,
-                    picture.colours.size());
     }
     const Bank bank = bank_from_pixels(cut_sheet(sheet));
-    out.add(targets[0], std_image(bank));
+    out.add(name + ".std", std_image(bank));
     if (line.inf) {
-        out.add(targets[1], inf_image(bank));
-        out.add(targets[2], dat_image(bank));
+        out.add(name + ".inf", inf_image(bank));
+        out.add(name + ".dat", dat_image(bank));
     }
-    if (line.map) out.add(targets.back(), bytes_of(layout_map_text(fresh_layout_map())));
+    if (line.map) out.add(name + ".map", bytes_of(layout_map_text(fresh_layout_map())));
     out.commit();
+    if (!picture.indexed)
+        std::printf("%s: %ld of %zu pixels changed colour\n", source.string().c_str(), changed,
+                    picture.colours.size());
 }
 
 void render_map(const CommandLine& line) {

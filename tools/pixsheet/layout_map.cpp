@@ -2,7 +2,7 @@
 
 #include <charconv>
 #include <fstream>
-#include <sstream>
+#include <limits>
 
 #include "errors.h"
 
@@ -14,6 +14,8 @@ namespace {
 
 // A map file is 25000 bytes or so; anything far larger is not one.
 constexpr std::uintmax_t largest_map_file = 1 << 20;
+constexpr int highest_object = 99;
+constexpr int lowest_cell = std::numeric_limits<std::int16_t>::min();
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
@@ -29,10 +31,10 @@ LayoutMap read_layout_map(const fs::path& path) {
     if (error) throw InputError(path.string() + ": " + error.message());
     if (size > largest_map_file) throw InputError(path.string() + ": too large for a layout map");
     std::ifstream in(path, std::ios::binary);
-    std::stringstream text_stream;
-    text_stream << in.rdbuf();
-    if (!in && size != 0) throw InputError(path.string() + ": cannot read it");
-    const std::string text = text_stream.str();
+    if (!in) throw InputError(path.string() + ": cannot open it");
+    std::string text(static_cast<std::size_t>(size), '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (static_cast<std::uintmax_t>(in.gcount()) != size) throw InputError(path.string() + ": cannot read it");
 
     LayoutMap map;
     const char* p = text.data();
@@ -46,7 +48,7 @@ LayoutMap read_layout_map(const fs::path& path) {
         const auto [next, ec] = std::from_chars(p, end, value);
         if (ec != std::errc{} || (next != end && !is_blank(*next)))
             throw InputError(path.string() + ": " + cell_name(index) + " is not a number");
-        if (value > 99 || value < -32768)
+        if (value > highest_object || value < lowest_cell)
             throw InputError(path.string() + ": " + cell_name(index) + " holds " + std::to_string(value) +
                              ", which is no object number (0..99, or negative for empty)");
         map.cells[index] = static_cast<std::int16_t>(value);

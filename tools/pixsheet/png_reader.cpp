@@ -88,7 +88,6 @@ SheetPicture read_sheet_png(const fs::path& path) {
     std::vector<std::uint8_t> decoded;
     std::vector<png_bytep> rows;
     Reader reader{&bytes, 0, ""};
-    volatile bool size_wrong = false;  // set between setjmp and longjmp
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, keep_error, ignore_warning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
@@ -97,9 +96,6 @@ SheetPicture read_sheet_png(const fs::path& path) {
     }
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_read_struct(&png, &info, nullptr);
-        if (size_wrong)
-            throw InputError(name + ": " + std::to_string(picture.width) + " x " + std::to_string(picture.height) +
-                             " pixels; a sheet is 16 to 160 pixels each way, in steps of 16");
         if (std::strcmp(reader.message, truncated) == 0) throw InputError(name + ": " + truncated);
         throw InputError(name + ": damaged PNG file (" + reader.message + ")");
     }
@@ -111,8 +107,9 @@ SheetPicture read_sheet_png(const fs::path& path) {
         return side >= sheet_step && side <= largest_sheet_side && side % sheet_step == 0;
     };
     if (!fits(picture.width) || !fits(picture.height)) {
-        size_wrong = true;
-        png_longjmp(png, 1);
+        png_destroy_read_struct(&png, &info, nullptr);
+        throw InputError(name + ": " + std::to_string(picture.width) + " x " + std::to_string(picture.height) +
+                         " pixels; a sheet is 16 to 160 pixels each way, in steps of 16");
     }
     const int colour_type = png_get_color_type(png, info);
     picture.indexed = colour_type == PNG_COLOR_TYPE_PALETTE;
