@@ -112,7 +112,8 @@ void layout_screen() {
 }
 
 // The redraw leaves the object of the last non-empty cell it decoded as the current object, so
-// the cursor and the next click carry it: that is how the user picks up a tile from the map.
+// the cursor and the next click carry that object. A cell above 99 has no object in the bank: it
+// is drawn empty and decodes to nothing.
 void Current_Screen() {
     rw = 0;
     sp = 0;

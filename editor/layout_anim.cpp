@@ -28,7 +28,7 @@ void AnimateBackground() {
             }
             // The pace of the animation: each animated cell lengthens the pass by 5 ms.
             dos::delay(5);
-            AnimObject(static_cast<std::int16_t>(y), static_cast<std::int16_t>(x));
+            AnimObject(y, x);
         }
     }
 }
