@@ -1,4 +1,5 @@
 // The byte images of the data files. All of them are little-endian, as the bank is in memory.
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstring>
