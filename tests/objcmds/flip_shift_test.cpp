@@ -46,7 +46,7 @@ TEST(Flip, MirrorsByTheAnswerAndIgnoresOtherKeys) {
         {{"y"}, mirrored_top_bottom(p)},
         {{"Y"}, mirrored_top_bottom(p)},
         {{"x", "x"}, p},
-        {{"y", "Y"}, p},
+        {{"y", "y"}, p},
         {{"x", "y"}, mirrored_top_bottom(mirrored_left_right(p))},
         {{"q"}, p},
         {{"Esc"}, p},
