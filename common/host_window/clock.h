@@ -1,0 +1,20 @@
+#pragma once
+// The real clock the window host runs the emulated PC on: monotonic nanoseconds from the moment
+// the machine was switched on, and sleeping until a moment of it.
+
+#include <cstdint>
+
+namespace window {
+
+class RealClock {
+public:
+    RealClock();
+    std::uint64_t now_ns() const;
+    // Sleeps (never spins) until the clock has reached `t_ns`.
+    void sleep_until(std::uint64_t t_ns) const;
+
+private:
+    std::uint64_t origin_ns_;
+};
+
+}  // namespace window

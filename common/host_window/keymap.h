@@ -1,0 +1,24 @@
+#pragma once
+// From a key of the host's keyboard to the key identity of the emulated PC, in two stages: the
+// key's position (its USB HID usage, which is also SDL's scan code) gives the US key at that
+// place; the character the user's layout prints on it decides for letters.
+
+#include <cstdint>
+#include <optional>
+
+#include "pc/keys.h"
+
+namespace window {
+
+// The US key at this position, or nothing for a key the PC keyboard has no word for (the
+// modifiers, the locks, the multimedia keys).
+std::optional<pc::Key> us_key_at(std::uint16_t usb_usage);
+
+// The key the program gets. `printed` is the character the layout gives the key without
+// modifiers (0 when it gives none): a letter a..z is taken as that letter, with the US scan code
+// of that letter, so that the editor's mnemonic commands stay on the keys marked with them; a
+// letter position that prints a US punctuation mark or digit gives that key instead; every
+// other key goes by position.
+std::optional<pc::Key> translate_key(std::uint16_t usb_usage, char32_t printed);
+
+}  // namespace window

@@ -1,0 +1,62 @@
+// The window host's entry: SDL set up, the window opened, the program run in it.
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "host_window/clock.h"
+#include "host_window/sdl_screen.h"
+#include "host_window/sdl_speaker.h"
+#include "host_window/window_host.h"
+#include "host_window/window_loop.h"
+#include "pc/machine.h"
+
+namespace window {
+
+namespace {
+
+Aspect aspect_from_environment() {
+    const char* a = std::getenv("PIXANE_ASPECT");
+    return a != nullptr && std::strcmp(a, "square") == 0 ? Aspect::square : Aspect::monitor;
+}
+
+int no_window(const char* program, const std::string& why) {
+    std::fprintf(stderr, "%s: cannot open a window (%s); PIXANE_HOST=headless runs it without one\n", program,
+                 why.c_str());
+    return 1;
+}
+
+}  // namespace
+
+int run_window(const char* program_name) {
+    // Ctrl+C in the terminal ends the program at once, as it always did; SDL must not turn it
+    // into a quit event that the program would never read.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The window's own surface without a GPU renderer behind it; the environment may still say
+    // otherwise (SDL_FRAMEBUFFER_ACCELERATION).
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return no_window(program_name, SDL_GetError());
+
+    int status = 1;
+    {
+        std::string error;
+        auto screen = SdlScreen::open(program_name, aspect_from_environment(), error);
+        if (!screen) {
+            SDL_Quit();
+            return no_window(program_name, error);
+        }
+        const RealClock clock;
+        SdlSpeaker speaker(clock);
+        WindowHost host(program_name, *screen, speaker, clock);
+        pc::Machine machine(host);
+        host.attach(machine);
+        status = pc::run_program(machine);
+    }
+    SDL_Quit();
+    return status;
+}
+
+}  // namespace window

@@ -1,0 +1,33 @@
+#include "host_window/screenshot.h"
+
+#include <cstdio>
+#include <string>
+#include <system_error>
+
+#include "png/png_writer.h"
+
+namespace window {
+
+namespace {
+constexpr int last_number = 9999;
+}  // namespace
+
+std::optional<std::filesystem::path> first_free_screenshot(const std::filesystem::path& dir, std::string_view program) {
+    for (int n = 1; n <= last_number; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "-%04d.png", n);
+        std::filesystem::path candidate = dir / (std::string(program) + name);
+        std::error_code ec;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(candidate, ec))) return candidate;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::filesystem::path> save_screenshot(const std::filesystem::path& dir, std::string_view program,
+                                                     const pc::Frame& frame) {
+    auto path = first_free_screenshot(dir, program);
+    if (!path || !pngio::write_frame(path->string(), frame, true)) return std::nullopt;
+    return path;
+}
+
+}  // namespace window

@@ -1,0 +1,21 @@
+#pragma once
+// F12: a PNG of what the window shows, in the current directory.
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "pc/frame.h"
+
+namespace window {
+
+// PROGRAM-NNNN.png with the first number from 0001 that no file in `dir` has yet; nothing when
+// all 9999 are taken.
+std::optional<std::filesystem::path> first_free_screenshot(const std::filesystem::path& dir, std::string_view program);
+
+// Writes the frame there: in graphics mode the 320 x 200 picture, indexed, with its palette and
+// the 5:6 pixel shape; in text mode the screen as rendered. The path written, or nothing.
+std::optional<std::filesystem::path> save_screenshot(const std::filesystem::path& dir, std::string_view program,
+                                                     const pc::Frame& frame);
+
+}  // namespace window

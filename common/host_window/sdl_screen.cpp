@@ -1,0 +1,118 @@
+#include "host_window/sdl_screen.h"
+
+#include "host_window/scale.h"
+
+namespace window {
+
+namespace {
+constexpr Size graphics_size{320, 200};
+constexpr int default_refresh_hz = 60;
+}  // namespace
+
+std::unique_ptr<SdlScreen> SdlScreen::open(const std::string& title, Aspect aspect, std::string& error) {
+    SDL_Rect desktop{0, 0, 1024, 768};
+    if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) SDL_GetDisplayBounds(0, &desktop);
+    const Size size = initial_window_size({desktop.w, desktop.h}, aspect);
+    SDL_Window* w = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
+                                     SDL_WINDOW_RESIZABLE);
+    if (w == nullptr) {
+        error = SDL_GetError();
+        return nullptr;
+    }
+    SDL_SetWindowMinimumSize(w, 160, 120);
+    if (SDL_GetWindowSurface(w) == nullptr) {
+        // A display without a surface of its own (Wayland's SDL 2) needs SDL's texture path.
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1", SDL_HINT_OVERRIDE);
+        if (SDL_GetWindowSurface(w) == nullptr) {
+            error = SDL_GetError();
+            SDL_DestroyWindow(w);
+            return nullptr;
+        }
+    }
+    return std::unique_ptr<SdlScreen>(new SdlScreen(w, aspect));
+}
+
+SdlScreen::~SdlScreen() {
+    if (staging_) SDL_FreeSurface(staging_);
+    SDL_DestroyWindow(window_);
+}
+
+Size SdlScreen::window_size() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSizeInPixels(window_, &w, &h);
+    return {w, h};
+}
+
+Rect SdlScreen::graphics_rect() const { return viewport(window_size(), graphics_size, aspect_); }
+
+Rect SdlScreen::picture_rect() const {
+    if (picture_.width == 0) return graphics_rect();
+    return viewport(window_size(), {picture_.width, picture_.height}, aspect_);
+}
+
+int SdlScreen::refresh_hz() const {
+    SDL_DisplayMode mode;
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+    return default_refresh_hz;
+}
+
+void SdlScreen::show(const pc::Image& picture) {
+    picture_ = picture;
+    draw(full_redraw_);
+}
+
+void SdlScreen::redraw() { draw(true); }
+
+void SdlScreen::draw(bool everything) {
+    if (picture_.width == 0) return;
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (surface == nullptr) return;
+    SDL_Surface* target = surface;
+    if (surface->format->BytesPerPixel != 4) {
+        if (!staging_ || staging_->w != surface->w || staging_->h != surface->h) {
+            if (staging_) SDL_FreeSurface(staging_);
+            staging_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_RGB888);
+            if (!staging_) return;
+        }
+        target = staging_;
+        everything = true;
+    }
+    const Size size{target->w, target->h};
+    const Rect rect = viewport(size, {picture_.width, picture_.height}, aspect_);
+    if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+    const PixelBuffer buffer{static_cast<std::uint8_t*>(target->pixels), target->pitch, size,
+                             {target->format->Rshift, target->format->Gshift, target->format->Bshift}};
+    if (everything) clear_outside(buffer, rect);
+    scale_into(picture_, buffer, rect, columns_);
+    if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+    if (target != surface) SDL_BlitSurface(target, nullptr, surface, nullptr);
+    if (everything) {
+        SDL_UpdateWindowSurface(window_);
+    } else {
+        const SDL_Rect r{rect.x, rect.y, rect.w, rect.h};
+        SDL_UpdateWindowSurfaceRects(window_, &r, 1);
+    }
+    full_redraw_ = false;
+}
+
+void SdlScreen::toggle_fullscreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    full_redraw_ = true;
+}
+
+void SdlScreen::pointer_at(int x, int y) {
+    const bool over = picture_rect().contains(x, y);
+    if (over == pointer_hidden_) return;
+    pointer_hidden_ = over;
+    SDL_ShowCursor(over ? SDL_DISABLE : SDL_ENABLE);
+}
+
+void SdlScreen::pointer_left() {
+    if (!pointer_hidden_) return;
+    pointer_hidden_ = false;
+    SDL_ShowCursor(SDL_ENABLE);
+}
+
+}  // namespace window

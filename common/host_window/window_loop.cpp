@@ -1,0 +1,239 @@
+#include "host_window/window_loop.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "host_window/sdl_keys.h"
+#include "host_window/screenshot.h"
+#include "host_window/viewport.h"
+
+namespace window {
+
+namespace {
+
+// Events are taken at least this often while the program runs without waiting.
+constexpr std::uint64_t pump_interval_ns = 1'000'000;
+// A poll loop that has found nothing this many times in a row is waiting for something: from
+// then on each poll sleeps until the next event or the next frame. What the program sees does
+// not change (a key or a move still arrives at the next poll); only the emptiness costs less.
+constexpr int polls_before_sleeping = 64;
+// SDL waits for events in whole milliseconds; the rest of a wait is slept on the clock.
+constexpr std::uint64_t ms_ns = 1'000'000;
+
+}  // namespace
+
+WindowHost::WindowHost(std::string program, SdlScreen& screen, SdlSpeaker& speaker, const RealClock& clock)
+    : program_(std::move(program)), screen_(screen), speaker_(speaker), clock_(clock),
+      draw_period_ns_(1'000'000'000ull / static_cast<std::uint64_t>(screen.refresh_hz())) {
+    // For measurements: the real time of every frame boundary handed over, one line each.
+    if (const char* path = std::getenv("PIXANE_RETRACE_LOG"); path && *path) retrace_log_ = std::fopen(path, "w");
+}
+
+WindowHost::~WindowHost() {
+    if (retrace_log_) std::fclose(retrace_log_);
+}
+
+// The machine asks the time right after every wait, before it hands over the frame boundary
+// it waited for: only events are taken here, the drawing waits for a poll or a wait.
+std::uint64_t WindowHost::now_ns() {
+    const std::uint64_t t = clock_.now_ns();
+    pump_if_due(t);
+    return t;
+}
+
+void WindowHost::pump_if_due(std::uint64_t t_ns) {
+    if (t_ns >= next_pump_ns_) pump(t_ns);
+}
+
+void WindowHost::pump(std::uint64_t t_ns) {
+    next_pump_ns_ = t_ns + pump_interval_ns;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e, t_ns);
+}
+
+void WindowHost::service(std::uint64_t t_ns) {
+    if (const auto key = typematic_.held()) {
+        const bool shift = (SDL_GetModState() & KMOD_SHIFT) != 0;
+        for (int n = typematic_.take_due(t_ns); n > 0; --n) press(*key, shift);
+    }
+    draw_if_due(t_ns);
+}
+
+void WindowHost::press(pc::Key key, bool shift) {
+    machine_->press(key, shift);
+    ++keys_pressed_;
+    idle_polls_ = 0;
+}
+
+void WindowHost::handle_key(const SDL_KeyboardEvent& e, std::uint64_t t_ns) {
+    const KeyAction a = key_action(e);
+    if (e.type == SDL_KEYUP) {
+        if (a.kind == KeyAction::Kind::program) typematic_.key_up(a.key);
+        return;
+    }
+    if (e.repeat) return;  // the typematic repeats at the PC's own rate
+    switch (a.kind) {
+        case KeyAction::Kind::none: break;
+        case KeyAction::Kind::fullscreen: screen_.toggle_fullscreen(); break;
+        case KeyAction::Kind::screenshot:
+            if (!picture_.empty() && !save_screenshot(std::filesystem::current_path(), program_, picture_.latest().frame()))
+                std::fprintf(stderr, "%s: cannot write a screenshot here\n", program_.c_str());
+            break;
+        case KeyAction::Kind::program: {
+            pc::KeyState& state = machine_->key_state();
+            state.caps_lock = a.caps_lock;
+            state.num_lock = a.num_lock;
+            press(a.key, a.shift);
+            typematic_.key_down(a.key, t_ns);
+            break;
+        }
+    }
+}
+
+void WindowHost::handle(const SDL_Event& e, std::uint64_t t_ns) {
+    switch (e.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (e.key.windowID == screen_.id()) handle_key(e.key, t_ns);
+            break;
+        case SDL_MOUSEMOTION: {
+            screen_.pointer_at(e.motion.x, e.motion.y);
+            const DriverPoint p = driver_point(screen_.graphics_rect(), e.motion.x, e.motion.y);
+            feed_.report({p.x, p.y, host_buttons_});
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            const int bit = mouse_button_bit(e.button.button);
+            if (bit == 0) break;
+            host_buttons_ = e.type == SDL_MOUSEBUTTONDOWN ? (host_buttons_ | bit) : (host_buttons_ & ~bit);
+            const DriverPoint p = driver_point(screen_.graphics_rect(), e.button.x, e.button.y);
+            feed_.report({p.x, p.y, host_buttons_});
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_RESTORED: screen_.invalidate(); break;
+                // The close button is the Esc key: the editor asks its question, a player ends.
+                case SDL_WINDOWEVENT_CLOSE: press(pc::Key::escape, false); break;
+                case SDL_WINDOWEVENT_FOCUS_LOST: typematic_.release_all(); break;
+                case SDL_WINDOWEVENT_LEAVE: screen_.pointer_left(); break;
+                default: break;
+            }
+            break;
+        default: break;
+    }
+}
+
+bool WindowHost::draw_waiting() const {
+    if (picture_.empty()) return false;
+    return !shown_any_ || screen_.needs_redraw() || picture_.key() != shown_;
+}
+
+void WindowHost::draw_if_due(std::uint64_t t_ns) {
+    if (!draw_waiting() || t_ns < next_draw_ns_) return;
+    const Picture::Key key = picture_.key();
+    if (shown_any_ && key == shown_) {
+        screen_.redraw();  // the same picture, but the window lost it
+    } else {
+        picture_.compose(composed_);
+        screen_.show(composed_);
+    }
+    shown_ = key;
+    shown_any_ = true;
+    // At most one draw per display refresh on average, without bursts to catch up.
+    next_draw_ns_ = std::max(next_draw_ns_, t_ns - std::min(t_ns, draw_period_ns_)) + draw_period_ns_;
+}
+
+std::uint64_t WindowHost::next_wake(std::uint64_t deadline_ns) const {
+    std::uint64_t wake = deadline_ns;
+    if (const auto repeat = typematic_.next_ns()) wake = std::min(wake, *repeat);
+    return wake;
+}
+
+void WindowHost::sleep_or_event(std::uint64_t deadline_ns) {
+    std::uint64_t t = clock_.now_ns();
+    if (t >= deadline_ns) return;
+    if (deadline_ns - t >= 2 * ms_ns) {
+        SDL_Event e;
+        const int ms = static_cast<int>((deadline_ns - t - ms_ns) / ms_ns);
+        if (SDL_WaitEventTimeout(&e, ms)) {
+            t = clock_.now_ns();
+            handle(e, t);
+            pump(t);
+            return;
+        }
+        t = clock_.now_ns();
+        if (t >= deadline_ns) return;
+    }
+    clock_.sleep_until(deadline_ns);
+}
+
+void WindowHost::idle_poll(pc::PollKind kind, std::uint64_t, std::uint64_t next_frame_ns) {
+    std::uint64_t t = clock_.now_ns();
+    pump_if_due(t);
+    service(t);
+    if (kind == pc::PollKind::mouse) {
+        if (const auto s = feed_.next()) {
+            machine_->mouse().move_to(s->x, s->y);
+            machine_->mouse().buttons = s->buttons;
+            idle_polls_ = 0;
+            return;
+        }
+        // A stroke is being painted: its polls must see every move as it comes.
+        if (machine_->mouse().buttons != 0) return;
+    }
+    if (++idle_polls_ < polls_before_sleeping) return;
+    idle_polls_ = polls_before_sleeping;
+    sleep_or_event(next_wake(next_frame_ns));
+    t = clock_.now_ns();
+    pump_if_due(t);
+    service(t);
+}
+
+// The waits return the moment their deadline is reached: the frame boundary behind it is handed
+// over at once, and whatever else there is to do waits for the program's next call.
+void WindowHost::wait_until(std::uint64_t deadline_ns) {
+    idle_polls_ = 0;
+    for (;;) {
+        const std::uint64_t t = clock_.now_ns();
+        if (t >= deadline_ns) return;
+        pump_if_due(t);
+        service(t);
+        sleep_or_event(next_wake(deadline_ns));
+    }
+}
+
+void WindowHost::wait_input(std::uint64_t deadline_ns) {
+    idle_polls_ = 0;
+    const std::uint64_t before = keys_pressed_;
+    for (;;) {
+        const std::uint64_t t = clock_.now_ns();
+        if (keys_pressed_ != before || t >= deadline_ns) return;
+        pump_if_due(t);
+        service(t);
+        if (keys_pressed_ != before) return;
+        sleep_or_event(next_wake(deadline_ns));
+    }
+}
+
+void WindowHost::present(std::uint64_t frame_index, const pc::Frame& frame) {
+    const std::uint64_t t = clock_.now_ns();
+    if (retrace_log_) std::fprintf(retrace_log_, "%llu %llu\n", static_cast<unsigned long long>(frame_index),
+                                   static_cast<unsigned long long>(t));
+    // Only kept here: it is drawn at the program's next call, so that the program's return from
+    // the retrace never waits for the drawing.
+    picture_.add(frame_index, frame);
+}
+
+void WindowHost::speaker(std::uint32_t hz) {
+    // The device is opened at the first tone: looking for one can take a tenth of a second, which
+    // a program that never sounds should not wait for.
+    if (hz != 0) speaker_.open();
+    speaker_.set(clock_.now_ns(), hz);
+}
+
+}  // namespace window

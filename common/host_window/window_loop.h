@@ -1,0 +1,77 @@
+#pragma once
+// The window host's side of the contract with the emulated PC: the real clock, SDL's events turned
+// into key presses and mouse states, frames shown at the display's pace, the speaker.
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "host.h"
+#include "host_window/clock.h"
+#include "host_window/mouse_feed.h"
+#include "host_window/picture.h"
+#include "host_window/sdl_screen.h"
+#include "host_window/sdl_speaker.h"
+#include "host_window/typematic.h"
+#include "pc/machine.h"
+
+namespace window {
+
+class WindowHost final : public pc::Host {
+public:
+    WindowHost(std::string program, SdlScreen& screen, SdlSpeaker& speaker, const RealClock& clock);
+    ~WindowHost() override;
+
+    void attach(pc::Machine& machine) { machine_ = &machine; }
+
+    std::uint64_t now_ns() override;
+    void idle_poll(pc::PollKind kind, std::uint64_t ns, std::uint64_t next_frame_ns) override;
+    void wait_until(std::uint64_t deadline_ns) override;
+    void wait_input(std::uint64_t deadline_ns) override;
+    void present(std::uint64_t frame_index, const pc::Frame& frame) override;
+    void speaker(std::uint32_t hz) override;
+
+private:
+    // Takes every event that is waiting (at most once a millisecond unless asked).
+    void pump(std::uint64_t t_ns);
+    void pump_if_due(std::uint64_t t_ns);
+    // Sends the key repeats that are due, and draws when a new picture is waiting and the
+    // display can take it.
+    void service(std::uint64_t t_ns);
+    void handle(const SDL_Event& e, std::uint64_t t_ns);
+    void handle_key(const SDL_KeyboardEvent& e, std::uint64_t t_ns);
+    void press(pc::Key key, bool shift);
+    // Sleeps until `deadline_ns` or the next event, whichever is first; the event is handled.
+    void sleep_or_event(std::uint64_t deadline_ns);
+    // The deadline brought forward to the next key repeat.
+    std::uint64_t next_wake(std::uint64_t deadline_ns) const;
+    bool draw_waiting() const;
+    void draw_if_due(std::uint64_t t_ns);
+
+    const std::string program_;
+    SdlScreen& screen_;
+    SdlSpeaker& speaker_;
+    const RealClock& clock_;
+    pc::Machine* machine_ = nullptr;
+
+    Picture picture_;
+    pc::Image composed_;
+    Picture::Key shown_{};
+    bool shown_any_ = false;
+    std::uint64_t next_draw_ns_ = 0;
+    std::uint64_t draw_period_ns_;
+
+    MouseFeed feed_;
+    int host_buttons_ = 0;
+    Typematic typematic_;
+
+    std::uint64_t next_pump_ns_ = 0;
+    int idle_polls_ = 0;             // polls in a row that found nothing
+    std::uint64_t keys_pressed_ = 0;  // counts the presses given to the keyboard
+
+    std::FILE* retrace_log_ = nullptr;
+};
+
+}  // namespace window
