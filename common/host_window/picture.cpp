@@ -14,7 +14,7 @@ double srgb_to_linear(double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v 
 double linear_to_srgb(double v) { return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055; }
 
 struct LightTables {
-    std::array<std::uint16_t, 256> to_linear{};  // 0 .. 2 * (linear_steps - 1), so a sum fits the index
+    std::array<std::uint16_t, 256> to_linear{};  // 0 .. linear_steps - 1
     std::array<std::uint8_t, linear_steps> to_srgb{};
     LightTables() {
         for (int i = 0; i < 256; ++i)
@@ -62,7 +62,7 @@ std::uint32_t blend_pixels(std::uint32_t a, std::uint32_t b) {
     std::uint32_t out = 0;
     for (int shift = 0; shift <= 16; shift += 8) {
         const int sum = t.to_linear[(a >> shift) & 0xFF] + t.to_linear[(b >> shift) & 0xFF];
-        out |= std::uint32_t{t.to_srgb[sum / 2]} << shift;
+        out |= std::uint32_t{t.to_srgb[(sum + 1) / 2]} << shift;
     }
     return out;
 }
