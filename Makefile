@@ -39,3 +39,17 @@ demo: build
 
 clean:
 	@rm -rf $(BUILD) $(SANITIZE_BUILD)
+
+# The documentation's screenshots, remade by scripts; installing (PREFIX=/usr/local unless
+# given); the Debian package, in $(BUILD)/package.
+PREFIX ?= /usr/local
+.PHONY: docs install package
+
+docs: build
+	@cmake --build $(BUILD) -j $(JOBS) --target docs
+
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+package: build
+	@cd $(BUILD) && cpack
