@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host_window/clock.h"
+#include "host_window/quiet_stderr.h"
 #include "host_window/sdl_screen.h"
 #include "host_window/sdl_speaker.h"
 #include "host_window/window_host.h"
@@ -20,6 +21,18 @@ namespace {
 Aspect aspect_from_environment() {
     const char* a = std::getenv("PIXANE_ASPECT");
     return a != nullptr && std::strcmp(a, "square") == 0 ? Aspect::square : Aspect::monitor;
+}
+
+// The video drivers to try when the user names none: the display servers. SDL would otherwise
+// fall back to drawing off screen, where nobody sees the program, or take over a text console.
+std::string display_drivers() {
+    std::string list;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const std::string name = SDL_GetVideoDriver(i);
+        if (name == "offscreen" || name == "dummy" || name == "evdev" || name == "KMSDRM") continue;
+        list += (list.empty() ? "" : ",") + name;
+    }
+    return list;
 }
 
 int no_window(const char* program, const std::string& why) {
@@ -38,7 +51,17 @@ int run_window(const char* program_name) {
     // otherwise (SDL_FRAMEBUFFER_ACCELERATION).
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return no_window(program_name, SDL_GetError());
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, display_drivers().c_str(), SDL_HINT_DEFAULT);
+    bool video = false;
+    {
+        const QuietStderr quiet;
+        video = SDL_Init(SDL_INIT_VIDEO) == 0;
+    }
+    if (!video) {
+        const std::string why = SDL_GetError();
+        SDL_Quit();
+        return no_window(program_name, why);
+    }
 
     int status = 1;
     {

@@ -1,37 +1,11 @@
 #include "host_window/sdl_speaker.h"
 
-#include <unistd.h>
-
-#include <cstdio>
+#include "host_window/quiet_stderr.h"
 
 namespace window {
 
 namespace {
 
-// Sound libraries report a missing card on standard error, line after line; for the speaker that
-// is no error at all (it is silent), so their reports are kept off the program's stderr while
-// the device is looked for.
-class QuietStderr {
-public:
-    QuietStderr() : saved_(dup(STDERR_FILENO)) {
-        std::fflush(stderr);
-        if (std::FILE* null = std::fopen("/dev/null", "w")) {
-            dup2(fileno(null), STDERR_FILENO);
-            std::fclose(null);
-        }
-    }
-    ~QuietStderr() {
-        if (saved_ < 0) return;
-        std::fflush(stderr);
-        dup2(saved_, STDERR_FILENO);
-        close(saved_);
-    }
-    QuietStderr(const QuietStderr&) = delete;
-    QuietStderr& operator=(const QuietStderr&) = delete;
-
-private:
-    int saved_;
-};
 
 constexpr int wanted_rate = 48000;
 constexpr Uint16 wanted_samples = 512;  // about 10 ms a buffer

@@ -1,0 +1,264 @@
+// The programs in a real window on a virtual X display, driven as a person drives them: keys
+// and mouse through the X server (xdotool), pictures taken with F12 and held against what the
+// headless host shows of the same scenes.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "host_window/viewport.h"
+#include "png_read.h"
+#include "support/run.h"
+#include "x_session.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int desktop_w = 1280, desktop_h = 1024;
+
+class RealWindow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { display_ = new xsession::VirtualDisplay(desktop_w, desktop_h); }
+    static void TearDownTestSuite() {
+        delete display_;
+        display_ = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(display_->ok()) << display_->error(); }
+
+    const std::string& display() const { return display_->name(); }
+
+    xsession::ToolResult xdotool(std::vector<std::string> args) {
+        args.insert(args.begin(), "xdotool");
+        return xsession::run_tool(display(), args);
+    }
+
+    // The program's window, once it is on the screen, with the keyboard's focus.
+    unsigned long window_of(xsession::Program& p) {
+        const auto found = xdotool({"search", "--sync", "--onlyvisible", "--pid", std::to_string(p.pid())});
+        EXPECT_EQ(found.status, 0) << "no window for " << p.pid() << "; stderr: " << p.err();
+        const unsigned long w = std::stoul(found.out.empty() ? "0" : found.out);
+        xdotool({"windowfocus", "--sync", std::to_string(w)});
+        return w;
+    }
+
+    window::Size window_size(unsigned long w) {
+        const auto geometry = xdotool({"getwindowgeometry", "--shell", std::to_string(w)});
+        window::Size size;
+        std::istringstream lines(geometry.out);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("WIDTH=", 0) == 0) size.w = std::stoi(line.substr(6));
+            if (line.rfind("HEIGHT=", 0) == 0) size.h = std::stoi(line.substr(7));
+        }
+        return size;
+    }
+
+    // The xdotool command that moves the pointer over the middle of screen pixel (x, y).
+    static std::vector<std::string> move_to(unsigned long w, window::Size size, int x, int y) {
+        const window::Rect r = window::viewport(size, {320, 200}, window::Aspect::monitor);
+        const int wx = r.x + static_cast<int>((2L * x + 1) * r.w / 640);
+        const int wy = r.y + static_cast<int>((2L * y + 1) * r.h / 400);
+        return {"mousemove", "--window", std::to_string(w), std::to_string(wx), std::to_string(wy)};
+    }
+    void point_at(unsigned long w, window::Size size, int x, int y) { xdotool(move_to(w, size, x, y)); }
+
+    // The screenshot F12 writes, once it is there whole.
+    static std::optional<pngread::Picture> screenshot(const fs::path& path) {
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < end) {
+            if (auto p = pngread::read(path)) return p;
+            std::this_thread::sleep_for(20ms);
+        }
+        return std::nullopt;
+    }
+
+    static std::vector<std::uint8_t> bytes(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    static xsession::VirtualDisplay* display_;
+};
+
+xsession::VirtualDisplay* RealWindow::display_ = nullptr;
+
+// A known mirx1.std: 100 objects of 16 x 16, every pixel different from its neighbours.
+void write_known_objects(const fs::path& path) {
+    std::ofstream out(path, std::ios::binary);
+    for (int object = 0; object < 100; ++object)
+        for (int i = 0; i < 256; ++i) out.put(static_cast<char>((object * 41 + i * 7 + (i / 16) * 13) % 251 + 1));
+}
+
+// A directory for the window's run and one for the headless host's, side by side.
+struct RunDirs {
+    fs::path window, headless;
+};
+RunDirs run_dirs() {
+    const fs::path base = testing_support::fresh_dir();
+    RunDirs d{base / "window", base / "headless"};
+    fs::create_directories(d.window);
+    fs::create_directories(d.headless);
+    return d;
+}
+
+// Graphics-mode cell (r, c) of the editor's zoomed grid: the screen pixel in its middle.
+struct Point {
+    int x, y;
+};
+Point grid_cell(int r, int c) { return {52 + 5 * c, 66 + 5 * r}; }
+
+}  // namespace
+
+TEST_F(RealWindow, AnimShowsWholeFramesTakesF12ItselfAndEndsOnTheCloseButton) {
+    const RunDirs dirs = run_dirs();
+    const fs::path& dir = dirs.window;
+    write_known_objects(dir / "mirx1.std");
+    const auto started = std::chrono::steady_clock::now();
+    xsession::Program anim("anim", dir, display());
+    const unsigned long w = window_of(anim);
+    xdotool({"key", "F12"});
+    const auto first = screenshot(dir / "anim-0001.png");
+    ASSERT_TRUE(first.has_value());
+    xdotool({"key", "F12"});
+    const auto second = screenshot(dir / "anim-0002.png");
+    ASSERT_TRUE(second.has_value());
+    const auto elapsed = std::chrono::steady_clock::now() - started;
+    // F11 and F12 never reach the program, which would end on any key.
+    ASSERT_TRUE(anim.running()) << anim.err();
+
+    // The same run under the headless host, frame by frame, as far as the window's run can have got.
+    const int frames = static_cast<int>(std::chrono::duration<double>(elapsed).count() * 70.0863) + 70;
+    std::string script = "frames 1\nshot reference.png\n";
+    for (int k = 2; k <= frames; ++k) script += "frames 1\ndump f" + std::to_string(k) + "\n";
+    script += "key Space\n";
+    const fs::path& ref_dir = dirs.headless;
+    write_known_objects(ref_dir / "mirx1.std");
+    const auto ref = testing_support::run_script("anim", script, ref_dir);
+    ASSERT_EQ(ref.status, 0) << ref.err;
+    const auto reference = pngread::read(ref_dir / "reference.png");
+    ASSERT_TRUE(reference.has_value());
+
+    auto frame_shown = [&](const pngread::Picture& shot) {
+        for (int k = 2; k <= frames; ++k)
+            if (ref.file("f" + std::to_string(k)) == shot.pixels) return k;
+        return 0;
+    };
+    for (const pngread::Picture* shot : {&*first, &*second}) {
+        ASSERT_TRUE(shot->indexed);
+        EXPECT_EQ(shot->width, 320);
+        EXPECT_EQ(shot->height, 200);
+        EXPECT_TRUE(shot->pixel_shape_5_6);
+        EXPECT_EQ(shot->palette, reference->palette);
+    }
+    // Each picture is one whole frame as it stood at its start, never one in between.
+    const int first_frame = frame_shown(*first);
+    const int second_frame = frame_shown(*second);
+    EXPECT_GT(first_frame, 0);
+    EXPECT_GE(second_frame, first_frame);
+
+    ASSERT_TRUE(xsession::request_close(display(), w));
+    const auto status = anim.wait(10s);
+    ASSERT_TRUE(status.has_value()) << "anim did not end on the close button";
+    EXPECT_EQ(*status, 0);
+    EXPECT_NE(anim.out().find("Created using Pixane"), std::string::npos) << anim.out();
+}
+
+TEST_F(RealWindow, PixanePaintsAStrokeThroughTheRealMouseAndSavesIt) {
+    const RunDirs dirs = run_dirs();
+    const fs::path& dir = dirs.window;
+    xsession::Program pixane("pixane", dir, display());
+    const unsigned long w = window_of(pixane);
+    const window::Size size = window_size(w);
+    ASSERT_GT(size.w, 0);
+
+    // The start banner, in text mode.
+    xdotool({"key", "F12"});
+    const auto banner = screenshot(dir / "pixane-0001.png");
+    ASSERT_TRUE(banner.has_value());
+
+    // Into the editor, one stroke of the left button across six cells, the pointer put aside,
+    // the object stored with keypad +.
+    const std::vector<Point> stroke = {grid_cell(2, 2), grid_cell(2, 3), grid_cell(2, 4),
+                                       grid_cell(3, 4), grid_cell(4, 4), grid_cell(4, 5)};
+    const Point aside{200, 150};
+    xdotool({"key", "space"});
+    std::this_thread::sleep_for(200ms);
+    point_at(w, size, stroke[0].x, stroke[0].y);
+    std::this_thread::sleep_for(50ms);
+    // One xdotool run for the whole stroke: its moves reach the window together, faster than the
+    // editor polls, and must still each paint their cell.
+    std::vector<std::string> drag = {"mousedown", "1"};
+    for (const Point& p : stroke) {
+        const auto move = move_to(w, size, p.x, p.y);
+        drag.insert(drag.end(), move.begin(), move.end());
+    }
+    drag.insert(drag.end(), {"mouseup", "1"});
+    xdotool(drag);
+    std::this_thread::sleep_for(50ms);
+    point_at(w, size, aside.x, aside.y);
+    std::this_thread::sleep_for(100ms);
+    xdotool({"key", "KP_Add"});
+    std::this_thread::sleep_for(200ms);
+    xdotool({"key", "F12"});
+    const auto painted = screenshot(dir / "pixane-0002.png");
+    ASSERT_TRUE(painted.has_value());
+    xdotool({"key", "s"});
+    xdotool({"type", "stroke"});
+    xdotool({"key", "Return"});
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (!fs::exists(dir / "stroke.std") && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(20ms);
+    std::this_thread::sleep_for(100ms);
+    // The close button asks the editor's quit question, as Esc does.
+    ASSERT_TRUE(xsession::request_close(display(), w));
+    std::this_thread::sleep_for(100ms);
+    xdotool({"key", "y"});
+    const auto status = pixane.wait(10s);
+    ASSERT_TRUE(status.has_value()) << "pixane did not end";
+    EXPECT_EQ(*status, 0) << pixane.err();
+
+    // The same under the headless host. The cursor blinks, so the editor's screen is taken at a
+    // few moments: the window's picture must be one of them.
+    std::string script = "frames 2\nshot banner.png\nkey Space\nwait 200\n";
+    script += "mouse " + std::to_string(stroke[0].x) + " " + std::to_string(stroke[0].y) + "\nwait 50\npress left\n";
+    for (const Point& p : stroke) script += "mouse " + std::to_string(p.x) + " " + std::to_string(p.y) + "\nwait 5\n";
+    script += "release left\nwait 50\nmouse " + std::to_string(aside.x) + " " + std::to_string(aside.y) + "\nwait 100\n";
+    script += "key KP+\nwait 200\ndump a\nwait 7\ndump b\nwait 7\ndump c\nwait 7\ndump d\n";
+    script += "key s\ntype stroke\nkey Enter\nwait 100\nkey Esc\nwait 100\nkey y\n";
+    const fs::path& ref_dir = dirs.headless;
+    const auto ref = testing_support::run_script("pixane", script, ref_dir);
+    ASSERT_EQ(ref.status, 0) << ref.err;
+
+    const auto ref_banner = pngread::read(ref_dir / "banner.png");
+    ASSERT_TRUE(ref_banner.has_value());
+    EXPECT_FALSE(banner->indexed);
+    EXPECT_EQ(banner->width, 640);
+    EXPECT_EQ(banner->pixels, ref_banner->pixels);
+
+    bool matched = false;
+    for (const char* moment : {"a", "b", "c", "d"}) matched = matched || ref.file(moment) == painted->pixels;
+    EXPECT_TRUE(matched) << "the window's picture after the stroke is none of the headless host's";
+    EXPECT_NE(ref.file("a"), ref.file("c")) << "the headless moments should catch the cursor both on and off";
+
+    for (const char* ext : {".map", ".std", ".inf", ".dat"}) {
+        const auto saved = bytes(dir / (std::string("stroke") + ext));
+        EXPECT_FALSE(saved.empty()) << ext;
+        EXPECT_EQ(saved, ref.file(std::string("stroke") + ext)) << ext;
+    }
+}
+
+TEST(NoDisplay, SaysSoInOneLineNamingTheHeadlessHost) {
+    const fs::path dir = testing_support::fresh_dir();
+    for (const char* program : {"pixane", "anim"}) {
+        xsession::Program p(program, dir, "");
+        const auto status = p.wait(20s);
+        ASSERT_TRUE(status.has_value());
+        EXPECT_EQ(*status, 1) << program;
+        const std::string err = p.err();
+        EXPECT_NE(err.find("PIXANE_HOST=headless"), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(p.out(), "") << program;
+    }
+}

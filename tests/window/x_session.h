@@ -1,0 +1,70 @@
+#pragma once
+// What the real-window tests need around a program: a virtual X display of their own, the
+// program started on it in the window host, xdotool for a person's keys and mouse, and a window
+// manager's close request.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace xsession {
+
+// Xvfb on a display number it picks itself (-displayfd), stopped again by its process id.
+class VirtualDisplay {
+public:
+    VirtualDisplay(int width, int height);
+    ~VirtualDisplay();
+    VirtualDisplay(const VirtualDisplay&) = delete;
+    VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+    bool ok() const { return !name_.empty(); }
+    const std::string& name() const { return name_; }  // ":N"
+    const std::string& error() const { return error_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+    std::string error_;
+};
+
+// build/<program> in `dir` with the window host on `display`; its output goes to files in dir.
+class Program {
+public:
+    Program(const std::string& program, const std::filesystem::path& dir, const std::string& display);
+    ~Program();  // ends it, by its process id, if it still runs
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    pid_t pid() const { return pid_; }
+    bool running();
+    // The exit status, or nothing when it has not ended within `timeout`.
+    std::optional<int> wait(std::chrono::milliseconds timeout);
+    std::string out() const;
+    std::string err() const;
+
+private:
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+    std::filesystem::path dir_;
+};
+
+struct ToolResult {
+    int status = -1;  // -1: it did not end in time
+    std::string out;
+};
+// Runs a command (found on PATH) with DISPLAY set, ending it after `timeout`.
+ToolResult run_tool(const std::string& display, const std::vector<std::string>& args,
+                    std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+// Sends the window the WM_DELETE_WINDOW message a window manager's close button sends.
+bool request_close(const std::string& display, unsigned long window);
+
+// A program's own environment, with DISPLAY, without the variables that pick another host or
+// display server, plus `extra` ("NAME=value").
+std::vector<std::string> child_environment(const std::string& display, const std::vector<std::string>& extra = {});
+
+}  // namespace xsession
