@@ -28,6 +28,9 @@ install(FILES README.md docs/user-guide.md docs/file-formats.md docs/headless.md
 if(TARGET pixsheet)
   install(FILES docs/pixsheet.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
+# The guide's pictures, where its links look for them.
+install(DIRECTORY docs/screenshots/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/screenshots
+        FILES_MATCHING PATTERN "*.png")
 install(FILES docs/examples/stdobj.c DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 # A Debian package names its licence file "copyright".
 install(FILES COPYING DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
