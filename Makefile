@@ -33,6 +33,7 @@ sanitize-build: deps
 bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@$(BUILD)/bench/pc_bench
+	@bench/window/window_bench.sh $(BUILD)
 
 demo: build
 	@cd $(BUILD)/samples && ../anim && ../num

@@ -52,6 +52,9 @@ int run_window(const char* program_name) {
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, display_drivers().c_str(), SDL_HINT_DEFAULT);
+    // The programs read keys, never composed text; Xlib would parse the whole compose table
+    // while SDL opens its input method (10 ms of the start, before the first picture).
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
     bool video = false;
     {
         const QuietStderr quiet;
@@ -62,6 +65,7 @@ int run_window(const char* program_name) {
         SDL_Quit();
         return no_window(program_name, why);
     }
+    SDL_StopTextInput();
 
     int status = 1;
     {

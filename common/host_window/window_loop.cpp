@@ -28,6 +28,7 @@ WindowHost::WindowHost(std::string program, SdlScreen& screen, SdlSpeaker& speak
       draw_period_ns_(1'000'000'000ull / static_cast<std::uint64_t>(screen.refresh_hz())) {
     // For measurements: the real time of every frame boundary handed over, one line each.
     if (const char* path = std::getenv("PIXANE_RETRACE_LOG"); path && *path) retrace_log_ = std::fopen(path, "w");
+    if (retrace_log_) std::setvbuf(retrace_log_, nullptr, _IOLBF, 0);  // read while it runs
 }
 
 WindowHost::~WindowHost() {
