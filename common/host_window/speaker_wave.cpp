@@ -8,6 +8,7 @@ namespace {
 constexpr double timer_input_hz = 1193182.0;
 // Once the device's clock and the host's have drifted this far apart, start over from the host's.
 constexpr std::uint64_t max_drift_ns = 60'000'000;
+constexpr std::int64_t steering_divisor = 8;
 }  // namespace
 
 double timer_tone_hz(std::uint32_t requested_hz) {
@@ -44,12 +45,18 @@ void SpeakerWave::set_tone(std::uint32_t hz) {
 
 void SpeakerWave::render(std::int16_t* out, int n, std::uint64_t now_ns) {
     const std::uint64_t expected = now_ns > latency_ns_ ? now_ns - latency_ns_ : 0;
-    const std::uint64_t drift = stream_ns_ > expected ? stream_ns_ - expected : expected - stream_ns_;
-    if (!started_ || drift > max_drift_ns) {
+    const auto error = static_cast<std::int64_t>(expected - stream_ns_);
+    if (!started_ || error > static_cast<std::int64_t>(max_drift_ns) || -error > static_cast<std::int64_t>(max_drift_ns)) {
         started_ = true;
         stream_origin_ns_ = expected;
         samples_ = 0;
         stream_ns_ = expected;
+    } else {
+        // The device's clock and the host's never quite agree, and devices ask for buffers in
+        // bursts: the stream is steered a little towards the host's clock at every buffer, so
+        // that a tone keeps its length and the changes keep their place ahead of the stream.
+        stream_origin_ns_ += error / steering_divisor;
+        stream_ns_ += error / steering_divisor;
     }
     for (int i = 0; i < n; ++i) {
         Change c;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -246,6 +247,61 @@ TEST_F(RealWindow, PixanePaintsAStrokeThroughTheRealMouseAndSavesIt) {
         const auto saved = bytes(dir / (std::string("stroke") + ext));
         EXPECT_FALSE(saved.empty()) << ext;
         EXPECT_EQ(saved, ref.file(std::string("stroke") + ext)) << ext;
+    }
+}
+
+namespace {
+
+// The clicks in a stream of 16-bit samples: runs of sound between silences, with the number of
+// samples from one change of sign to the next inside each.
+struct Click {
+    std::size_t samples = 0;
+    std::size_t half_wave = 0;  // of its first full half wave
+};
+std::vector<Click> clicks_in(const std::vector<std::uint8_t>& raw) {
+    std::vector<std::int16_t> s(raw.size() / 2);
+    std::memcpy(s.data(), raw.data(), s.size() * 2);
+    std::vector<Click> clicks;
+    for (std::size_t i = 0; i < s.size();) {
+        if (s[i] == 0) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        std::vector<std::size_t> flips;
+        for (; j < s.size() && s[j] != 0; ++j)
+            if (j > i && (s[j] > 0) != (s[j - 1] > 0)) flips.push_back(j);
+        clicks.push_back({j - i, flips.size() >= 2 ? flips[1] - flips[0] : 0});
+        i = j;
+    }
+    return clicks;
+}
+
+}  // namespace
+
+TEST_F(RealWindow, NumClicksTheSpeaker280TimesThroughTheSoundDevice) {
+    // SDL's disk device writes what a sound card would play.
+    const RunDirs dirs = run_dirs();
+    const fs::path& dir = dirs.window;
+    fs::copy_file(testing_support::build_dir() / "samples" / "numb.std", dir / "numb.std");
+    xsession::Program num("num", dir, display(), {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + (dir / "sound.raw").string()});
+    window_of(num);
+    xdotool({"key", "space"});
+    // The count takes 280 steps of 40 ms; wait for its clicks, and a little for a 281st.
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while (clicks_in(bytes(dir / "sound.raw")).size() < 280 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(200ms);
+    std::this_thread::sleep_for(300ms);
+    xdotool({"key", "space"});
+    const auto status = num.wait(10s);
+    ASSERT_TRUE(status.has_value()) << "num did not end";
+    EXPECT_EQ(*status, 0) << num.err();
+
+    const auto clicks = clicks_in(bytes(dir / "sound.raw"));
+    ASSERT_EQ(clicks.size(), 280u);
+    for (std::size_t k = 0; k < clicks.size(); ++k) {
+        // 400 Hz at the device's 48 kHz: 60 samples a half wave.
+        ASSERT_EQ(clicks[k].half_wave, 60u) << "click " << k;
     }
 }
 

@@ -68,3 +68,39 @@ TEST(SpeakerWave, TheToneIsWhatTheTimerCanDivide) {
     };
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(window::timer_tone_hz(c.hz), c.tone) << c.hz;
 }
+
+TEST(SpeakerWave, ADeviceThatAsksTooFastStillGetsClicksOfTheirLength) {
+    // A device that wants its 10 ms buffers every 9 ms: its own clock runs a tenth fast.
+    SpeakerWave wave(rate, amplitude, latency);
+    std::vector<std::int16_t> out;
+    std::vector<std::int16_t> buffer(480);
+    for (int b = 0; b < 300; ++b) {
+        const std::uint64_t now = 100 * ms + b * 9 * ms;
+        // A click of 20 ms every four buffers, stamped as the program makes it.
+        if (b % 4 == 0) {
+            wave.change(now + 5 * ms, 400);
+            wave.change(now + 25 * ms, 0);
+        }
+        wave.render(buffer.data(), 480, now);
+        out.insert(out.end(), buffer.begin(), buffer.end());
+    }
+    std::vector<int> clicks;
+    for (std::size_t i = 0; i < out.size();) {
+        if (out[i] == 0) {
+            ++i;
+            continue;
+        }
+        std::size_t j = i;
+        while (j < out.size() && out[j] != 0) ++j;
+        clicks.push_back(static_cast<int>(j - i));
+        i = j;
+    }
+    // None merges with the next or goes missing (75 were made, the last may be cut off) ...
+    ASSERT_GE(clicks.size(), 74u);
+    // ... and after the first few each lasts its 20 ms, on the device's clock (960 samples) or
+    // on the host's (1067 of the device's samples), give or take a millisecond of steering.
+    for (std::size_t k = 5; k + 1 < clicks.size(); ++k) {
+        EXPECT_GE(clicks[k], 960 - 48) << "click " << k;
+        EXPECT_LE(clicks[k], 1067 + 48) << "click " << k;
+    }
+}

@@ -111,9 +111,11 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
 
 VirtualDisplay::~VirtualDisplay() { end_process(pid_); }
 
-Program::Program(const std::string& program, const std::filesystem::path& dir, const std::string& display) : dir_(dir) {
+Program::Program(const std::string& program, const std::filesystem::path& dir, const std::string& display,
+                 const std::vector<std::string>& extra)
+    : dir_(dir) {
     const std::string exe = (testing_support::build_dir() / program).string();
-    std::vector<std::string> env = child_environment(display);
+    std::vector<std::string> env = child_environment(display, extra);
     CharPointers envp(env);
     std::vector<std::string> args = {exe};
     CharPointers argv(args);

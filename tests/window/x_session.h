@@ -31,10 +31,12 @@ private:
     std::string error_;
 };
 
-// build/<program> in `dir` with the window host on `display`; its output goes to files in dir.
+// build/<program> in `dir` with the window host on `display` and the `extra` variables
+// ("NAME=value"); its output goes to files in dir.
 class Program {
 public:
-    Program(const std::string& program, const std::filesystem::path& dir, const std::string& display);
+    Program(const std::string& program, const std::filesystem::path& dir, const std::string& display,
+            const std::vector<std::string>& extra = {});
     ~Program();  // ends it, by its process id, if it still runs
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
