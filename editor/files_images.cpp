@@ -86,7 +86,7 @@ void read_map_text(std::span<const std::uint8_t> text) {
 }
 
 void read_dat_image(std::span<const std::uint8_t> image) {
-    std::memcpy(animobjects, image.data(), std::min(image.size(), sizeof animobjects));
+    if (!image.empty()) std::memcpy(animobjects, image.data(), std::min(image.size(), sizeof animobjects));
     // The addresses in the file belonged to the editor that wrote it.
     for (int r = 0; r < rows; ++r)
         for (int s = 0; s < positions; ++s) pointslot(r, s);
