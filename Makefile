@@ -54,3 +54,30 @@ install: build
 
 package: build
 	@cd $(BUILD) && cpack
+
+# libFuzzer on every reader of outside input for FUZZ_SECONDS each: clang with AddressSanitizer
+# and UndefinedBehaviorSanitizer, seeded with files the editor saved. What the fuzzers learn is
+# kept in $(FUZZ_BUILD)/fuzz-corpus/NAME, what they find in $(FUZZ_BUILD)/fuzz-findings, and the
+# whole log of each in $(FUZZ_BUILD)/fuzz-NAME.log.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?= script map load anim_std num_std
+
+.PHONY: fuzz
+fuzz: deps
+	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+		-DCMAKE_CXX_COMPILER=clang++ -DPIXANE_SANITIZE=ON -DPIXANE_FUZZ=ON >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@failed=0; root=$(CURDIR)/$(FUZZ_BUILD); mkdir -p $$root/fuzz-findings; \
+	for t in $(FUZZ_TARGETS); do \
+		case $$t in anim_std|num_std) seeds=std;; *) seeds=$$t;; esac; \
+		mkdir -p $$root/fuzz-corpus/$$t; \
+		echo "fuzz_$$t, $(FUZZ_SECONDS) s:"; \
+		if $$root/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+			-artifact_prefix=$$root/fuzz-findings/$$t- $$root/fuzz-corpus/$$t \
+			$$root/tests/fuzz/corpus/$$seeds > $$root/fuzz-$$t.log 2>&1; then \
+			grep -E '^stat::(number_of_executed_units|new_units_added)' $$root/fuzz-$$t.log; \
+		else \
+			failed=1; grep -E 'runtime error|ERROR|SUMMARY|fuzz property|Test unit written' $$root/fuzz-$$t.log; \
+		fi; \
+	done; exit $$failed

@@ -61,14 +61,14 @@ void put_file(const char* name, bool present, std::span<const std::uint8_t> byte
 std::vector<std::uint8_t> expected_block(const Snapshot& before, std::span<const std::uint8_t> inf) {
     std::vector<std::uint8_t> block = before.block;
     for (std::size_t k = 0; k < 100; ++k) std::memset(block.data() + k * sizeof(fshape) + offsetof(fshape, shp), 0, 256);
-    std::memcpy(block.data(), inf.data(), std::min(inf.size(), block.size()));
+    if (!inf.empty()) std::memcpy(block.data(), inf.data(), std::min(inf.size(), block.size()));
     return block;
 }
 
 void check_rows(const Snapshot& before, std::span<const std::uint8_t> dat) {
     std::uint8_t expected[sizeof animobjects];
     std::memcpy(expected, before.rows, sizeof expected);
-    std::memcpy(expected, dat.data(), std::min(dat.size(), sizeof expected));
+    if (!dat.empty()) std::memcpy(expected, dat.data(), std::min(dat.size(), sizeof expected));
     animrow rows[10];
     std::memcpy(rows, expected, sizeof rows);
     for (int r = 0; r < 10; ++r)
