@@ -38,8 +38,8 @@ constexpr std::string_view flip_answers[] = {"x", "X", "Y", "Y", "x", "q", "5", 
 
 class Generator {
 public:
-    Generator(std::uint32_t seed, long events, long checkpoint_every)
-        : chance_(seed), target_(events), checkpoint_every_(checkpoint_every) {}
+    Generator(std::uint32_t seed, long events, long checkpoint_every, std::string load_first)
+        : chance_(seed), target_(events), checkpoint_every_(checkpoint_every), load_first_(std::move(load_first)) {}
 
     EditorSession run();
 
@@ -67,6 +67,7 @@ private:
     long target_;
     long checkpoint_every_;
     long next_checkpoint_ = 0;
+    std::string load_first_;
     EditorSession session_;
 };
 
@@ -216,7 +217,12 @@ void Generator::command() {
 // From wherever the editor is (the layout screen, a question, the help screen, a preview, the
 // file prompt, the quit question with a lost n) back to its main loop: q leaves the layout screen
 // or answers what waits, Space passes "Press Any Key", Esc leaves a prompt, n closes the question.
+// The layout loop takes one key a pass, and with the background animation on a pass lasts up to
+// 220 x 5 ms: keys sent faster fill the keyboard buffer and the next ones are lost (as on the
+// real machine). So the buffer is given time to empty first; from then on the order of the keys
+// is all that counts.
 void Generator::back_to_main_loop() {
+    out_.wait(17000);
     out_.mouse(319, 199);  // the cursor away from the status lines, at the screen's far corner
     key("q", 100);
     key("Space", 100);
@@ -234,6 +240,11 @@ void Generator::checkpoint() {
 EditorSession Generator::run() {
     out_.comment("a random session of the editor");
     key("Space", 100);  // past the banner
+    if (!load_first_.empty()) {
+        key("l");
+        out_.type(load_first_);
+        key("Enter", 300);
+    }
     next_checkpoint_ = checkpoint_every_;
     while (out_.events() < target_) {
         const int what = chance_.below(100);
@@ -271,8 +282,8 @@ EditorSession Generator::run() {
 
 }  // namespace
 
-EditorSession editor_session(std::uint32_t seed, long events, long checkpoint_every) {
-    return Generator(seed, events, checkpoint_every).run();
+EditorSession editor_session(std::uint32_t seed, long events, long checkpoint_every, const std::string& load_first) {
+    return Generator(seed, events, checkpoint_every, load_first).run();
 }
 
 }  // namespace soak

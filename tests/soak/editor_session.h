@@ -23,6 +23,8 @@ struct EditorSession {
     std::string saved_again = "again";
 };
 
-EditorSession editor_session(std::uint32_t seed, long events, long checkpoint_every = 2500);
+// `load_first`: a set the session loads right after the banner (none when empty).
+EditorSession editor_session(std::uint32_t seed, long events, long checkpoint_every = 2500,
+                             const std::string& load_first = "");
 
 }  // namespace soak

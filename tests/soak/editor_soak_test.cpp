@@ -11,6 +11,7 @@
 #include <string>
 
 #include "editor_session.h"
+#include "full_bank.h"
 #include "saved_files.h"
 #include "support/run.h"
 #include "support/screen_text.h"
@@ -38,14 +39,18 @@ bool status_shows(const Bytes& dump, int row, const std::string& label, char low
     return text.substr(0, 3) == label && text[3] >= low && text[3] <= high && !(text[4] >= '0' && text[4] <= '9');
 }
 
-class EditorSoak : public ::testing::TestWithParam<std::uint32_t> {};
+// Sessions from a fresh editor, and sessions that begin by loading a full bank (every object
+// but one in four holding data, the animation's frames thick in the layout's top-left block).
+enum class Start { fresh, full_bank };
 
-TEST_P(EditorSoak, SurvivesARandomSession) {
-    const EditorSession session = editor_session(GetParam(), session_events());
+void random_session(std::uint32_t seed, Start start) {
+    const fs::path dir = testing_support::fresh_dir();
+    const std::string full = start == Start::full_bank ? "full" : "";
+    if (!full.empty()) write_full_bank(dir, full, seed);
+    const EditorSession session = editor_session(seed, session_events(), 2500, full);
     ASSERT_GE(session.events, session_events());
-    const auto run = testing_support::run_script("pixane", session.script);
-    const fs::path& dir = run.dir;
-    SCOPED_TRACE("seed " + std::to_string(GetParam()) + ", run in " + dir.string());
+    const auto run = testing_support::run_script("pixane", session.script, dir);
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", run in " + dir.string());
 
     // Alive to the end, then out on Esc, y: the last dump is there and the status is 0.
     ASSERT_TRUE(fs::exists(dir / session.end_dump)) << "the editor stopped before the session's end\n" << run.err;
@@ -80,18 +85,23 @@ TEST_P(EditorSoak, SurvivesARandomSession) {
     }
 
     // A session that went well leaves only its files of note; the rest of the directory goes.
-    if (!HasFailure()) {
+    if (!::testing::Test::HasFailure()) {
         for (const auto& entry : fs::directory_iterator(dir))
             if (entry.path().extension() == ".bin") fs::remove(entry.path());
     }
 }
 
-// Eight sessions of 25,000 events each, 200,000 events under the sanitizers in `make test`, and
-// the seeds that once found something, which stay. PIXANE_SOAK_SEEDS=FIRST-LAST runs others
-// instead (run the test program itself then: ctest knows only the usual names).
-std::vector<std::uint32_t> seeds() {
-    std::vector<std::uint32_t> list = {1, 2, 3, 4, 5, 6, 7, 8};
-    const std::vector<std::uint32_t> failed_once = {};
+class EditorSoak : public ::testing::TestWithParam<std::uint32_t> {};
+class EditorSoakFromAFullBank : public ::testing::TestWithParam<std::uint32_t> {};
+
+TEST_P(EditorSoak, SurvivesARandomSession) { random_session(GetParam(), Start::fresh); }
+TEST_P(EditorSoakFromAFullBank, SurvivesARandomSession) { random_session(GetParam(), Start::full_bank); }
+
+// Eight sessions of 25,000 events from a fresh editor and two from a full bank, 250,000 events
+// under the sanitizers in `make test`, and the seeds that once found something, which stay.
+// PIXANE_SOAK_SEEDS=FIRST-LAST runs others instead (run the test program itself then: ctest
+// knows only the usual names).
+std::vector<std::uint32_t> seeds(std::vector<std::uint32_t> list, const std::vector<std::uint32_t>& failed_once) {
     list.insert(list.end(), failed_once.begin(), failed_once.end());
     if (const char* range = std::getenv("PIXANE_SOAK_SEEDS")) {
         char* dash = nullptr;
@@ -103,8 +113,11 @@ std::vector<std::uint32_t> seeds() {
     return list;
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, EditorSoak, ::testing::ValuesIn(seeds()),
-                         [](const auto& info) { return "seed" + std::to_string(info.param); });
+std::string seed_name(const ::testing::TestParamInfo<std::uint32_t>& info) { return "seed" + std::to_string(info.param); }
+
+// The second list of each: seeds that once failed.
+INSTANTIATE_TEST_SUITE_P(Seeds, EditorSoak, ::testing::ValuesIn(seeds({1, 2, 3, 4, 5, 6, 7, 8}, {})), seed_name);
+INSTANTIATE_TEST_SUITE_P(Seeds, EditorSoakFromAFullBank, ::testing::ValuesIn(seeds({101, 102}, {})), seed_name);
 
 }  // namespace
 }  // namespace soak
