@@ -7,7 +7,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   console-data
   clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-utils libx11-dev
+  xvfb xauth xdotool x11-utils libx11-dev libxext-dev
   dpkg-dev man-db desktop-file-utils
 )
 missing=()

@@ -8,11 +8,15 @@
 // waits for the program and ends with its exit status.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XShm.h>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -24,8 +28,69 @@ using clock_type = std::chrono::steady_clock;
 
 int ignore_x_errors(Display*, XErrorEvent*) { return 0; }  // windows come and go while we look
 
+bool any_colour(const XImage* image) {
+    if (image->bits_per_pixel == 32) {
+        // Straight through the memory: a call per pixel would make the picture look slower.
+        for (int y = 0; y < image->height; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(image->data + y * image->bytes_per_line);
+            for (int x = 0; x < image->width; ++x)
+                if ((row[x] & 0xFFFFFF) != 0) return true;
+        }
+        return false;
+    }
+    for (int y = 0; y < image->height; ++y)
+        for (int x = 0; x < image->width; ++x)
+            if ((XGetPixel(const_cast<XImage*>(image), x, y) & 0xFFFFFF) != 0) return true;
+    return false;
+}
+
+// Takes the screen's pixels through shared memory when the server offers it (a copy over the
+// socket of a whole window takes milliseconds, which would be counted against the program).
+class Looker {
+public:
+    explicit Looker(Display* d) : d_(d), shm_(XShmQueryExtension(d)) {}
+    ~Looker() { release(); }
+
+    bool shows_colour(int x, int y, int w, int h) {
+        if (!shm_) {
+            XImage* image = XGetImage(d_, DefaultRootWindow(d_), x, y, w, h, AllPlanes, ZPixmap);
+            if (!image) return false;
+            const bool colour = any_colour(image);
+            XDestroyImage(image);
+            return colour;
+        }
+        if (!image_ || image_->width != w || image_->height != h) {
+            release();
+            const int screen = DefaultScreen(d_);
+            image_ = XShmCreateImage(d_, DefaultVisual(d_, screen), DefaultDepth(d_, screen), ZPixmap, nullptr, &info_, w, h);
+            info_.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) * h, IPC_CREAT | 0600);
+            info_.shmaddr = image_->data = static_cast<char*>(shmat(info_.shmid, nullptr, 0));
+            info_.readOnly = False;
+            XShmAttach(d_, &info_);
+            XSync(d_, False);
+            shmctl(info_.shmid, IPC_RMID, nullptr);  // gone once both sides let go
+        }
+        if (!XShmGetImage(d_, DefaultRootWindow(d_), image_, x, y, AllPlanes)) return false;
+        return any_colour(image_);
+    }
+
+private:
+    void release() {
+        if (!image_) return;
+        XShmDetach(d_, &info_);
+        XDestroyImage(image_);
+        shmdt(info_.shmaddr);
+        image_ = nullptr;
+    }
+
+    Display* d_;
+    bool shm_;
+    XImage* image_ = nullptr;
+    XShmSegmentInfo info_{};
+};
+
 // Whether any mapped top-level window shows a pixel that is not black.
-bool something_shown(Display* d) {
+bool something_shown(Display* d, Looker& looker) {
     Window root = DefaultRootWindow(d), parent, *children = nullptr;
     unsigned int count = 0;
     if (!XQueryTree(d, root, &root, &parent, &children, &count)) return false;
@@ -33,11 +98,7 @@ bool something_shown(Display* d) {
     for (unsigned int i = 0; i < count && !shown; ++i) {
         XWindowAttributes a;
         if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable || a.width < 64) continue;
-        XImage* image = XGetImage(d, root, a.x, a.y, a.width, a.height, AllPlanes, ZPixmap);
-        if (!image) continue;
-        for (int y = 0; y < image->height && !shown; ++y)
-            for (int x = 0; x < image->width && !shown; ++x) shown = (XGetPixel(image, x, y) & 0xFFFFFF) != 0;
-        XDestroyImage(image);
+        shown = looker.shows_colour(a.x, a.y, a.width, a.height);
     }
     if (children) XFree(children);
     return shown;
@@ -74,13 +135,16 @@ int main(int argc, char** argv) {
         _exit(127);
     }
     double ms = -1;
-    while (clock_type::now() - started < std::chrono::seconds(10)) {
-        if (something_shown(d)) {
-            // The moment the look that found it ended: an upper bound.
-            ms = std::chrono::duration<double, std::milli>(clock_type::now() - started).count();
-            break;
+    {
+        Looker looker(d);
+        while (clock_type::now() - started < std::chrono::seconds(10)) {
+            if (something_shown(d, looker)) {
+                // The moment the look that found it ended: an upper bound.
+                ms = std::chrono::duration<double, std::milli>(clock_type::now() - started).count();
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
     std::printf("%d %.1f\n", static_cast<int>(pid), ms);
     std::fflush(stdout);

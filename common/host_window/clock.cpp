@@ -15,7 +15,7 @@ std::uint64_t monotonic_ns() {
 
 }  // namespace
 
-RealClock::RealClock() : origin_ns_(monotonic_ns()) {}
+RealClock::RealClock(std::uint64_t already_ns) : origin_ns_(monotonic_ns() - already_ns) {}
 
 std::uint64_t RealClock::now_ns() const { return monotonic_ns() - origin_ns_; }
 

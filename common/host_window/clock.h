@@ -8,7 +8,8 @@ namespace window {
 
 class RealClock {
 public:
-    RealClock();
+    // The clock reads `already_ns` at once.
+    explicit RealClock(std::uint64_t already_ns = 0);
     std::uint64_t now_ns() const;
     // Sleeps (never spins) until the clock has reached `t_ns`.
     void sleep_until(std::uint64_t t_ns) const;

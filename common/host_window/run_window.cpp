@@ -13,10 +13,13 @@
 #include "host_window/window_host.h"
 #include "host_window/window_loop.h"
 #include "pc/machine.h"
+#include "pc/timing.h"
 
 namespace window {
 
 namespace {
+
+constexpr std::uint64_t first_frame_lead_ns = 2'000'000;
 
 Aspect aspect_from_environment() {
     const char* a = std::getenv("PIXANE_ASPECT");
@@ -75,7 +78,10 @@ int run_window(const char* program_name) {
             SDL_Quit();
             return no_window(program_name, error);
         }
-        const RealClock clock;
+        // The display was refreshing long before the program started; had the machine come on
+        // with it, its first picture would wait a whole frame. It comes on most of a frame
+        // earlier, so the first frame ends just after the program has drawn its first screen.
+        const RealClock clock(pc::frame_start_ns(1) - first_frame_lead_ns);
         SdlSpeaker speaker(clock);
         WindowHost host(program_name, *screen, speaker, clock);
         pc::Machine machine(host);

@@ -141,7 +141,12 @@ void WindowHost::draw_if_due(std::uint64_t t_ns) {
         screen_.redraw();  // the same picture, but the window lost it
     } else {
         picture_.compose(composed_);
-        screen_.show(composed_);
+        // A new window is black already: drawing the black screen the machine starts with would
+        // only hold up the program's first real picture by the time a whole window takes.
+        const auto black = [this] {
+            return std::all_of(composed_.pixels.begin(), composed_.pixels.end(), [](std::uint32_t p) { return p == 0; });
+        };
+        if (shown_any_ || !black()) screen_.show(composed_);
     }
     shown_ = key;
     shown_any_ = true;
