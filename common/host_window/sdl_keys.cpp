@@ -7,6 +7,12 @@ namespace window {
 // The translation table goes by USB HID usage, which is what SDL's scan codes are.
 static_assert(SDL_SCANCODE_A == 0x04 && SDL_SCANCODE_KP_PLUS == 0x57 && SDL_SCANCODE_NONUSBACKSLASH == 0x64);
 
+std::optional<pc::Key> pc_key(const SDL_Keysym& k) {
+    // Printable keys have the character as their key code; the others carry the scan code mask.
+    const char32_t printed = (k.sym & SDLK_SCANCODE_MASK) ? 0 : static_cast<char32_t>(k.sym);
+    return translate_key(static_cast<std::uint16_t>(k.scancode), printed);
+}
+
 KeyAction key_action(const SDL_KeyboardEvent& event) {
     const SDL_Keysym& k = event.keysym;
     KeyAction a;
@@ -21,9 +27,7 @@ KeyAction key_action(const SDL_KeyboardEvent& event) {
     }
     // The PC's keyboard words here are those without Ctrl and Alt; the programs know no others.
     if ((k.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)) != 0) return a;
-    // Printable keys have the character as their key code; the others carry the scan code mask.
-    const char32_t printed = (k.sym & SDLK_SCANCODE_MASK) ? 0 : static_cast<char32_t>(k.sym);
-    const std::optional<pc::Key> key = translate_key(static_cast<std::uint16_t>(k.scancode), printed);
+    const std::optional<pc::Key> key = pc_key(k);
     if (!key) return a;
     a.kind = KeyAction::Kind::program;
     a.key = *key;

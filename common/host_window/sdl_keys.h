@@ -20,6 +20,9 @@ struct KeyAction {
 
 KeyAction key_action(const SDL_KeyboardEvent& event);
 
+// The PC key this keyboard key is, whatever modifiers are held (for its release).
+std::optional<pc::Key> pc_key(const SDL_Keysym& keysym);
+
 // The driver's button bit of an SDL mouse button (0 for the others).
 int mouse_button_bit(Uint8 sdl_button);
 

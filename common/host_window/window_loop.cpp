@@ -14,9 +14,10 @@ namespace {
 
 // Events are taken at least this often while the program runs without waiting.
 constexpr std::uint64_t pump_interval_ns = 1'000'000;
-// A poll loop that has found nothing this many times in a row is waiting for something: from
-// then on each poll sleeps until the next event or the next frame. What the program sees does
-// not change (a key or a move still arrives at the next poll); only the emptiness costs less.
+// A keyboard or mouse poll loop that has found nothing this many times in a row is waiting for
+// input: from then on each poll sleeps until the next event or the next frame. What the program
+// sees does not change (a key or a move still arrives at the next poll, and nothing else it
+// polls changes without input); only the emptiness costs less.
 constexpr int polls_before_sleeping = 64;
 // SDL waits for events in whole milliseconds; the rest of a wait is slept on the clock.
 constexpr std::uint64_t ms_ns = 1'000'000;
@@ -68,12 +69,14 @@ void WindowHost::press(pc::Key key, bool shift) {
 }
 
 void WindowHost::handle_key(const SDL_KeyboardEvent& e, std::uint64_t t_ns) {
-    const KeyAction a = key_action(e);
     if (e.type == SDL_KEYUP) {
-        if (a.kind == KeyAction::Kind::program) typematic_.key_up(a.key);
+        if (const auto key = pc_key(e.keysym)) typematic_.key_up(*key);
         return;
     }
     if (e.repeat) return;  // the typematic repeats at the PC's own rate
+    const KeyAction a = key_action(e);
+    // The keyboard repeats the key that went down last, whichever it is (Shift too).
+    if (a.kind != KeyAction::Kind::program) typematic_.release_all();
     switch (a.kind) {
         case KeyAction::Kind::none: break;
         case KeyAction::Kind::fullscreen: screen_.toggle_fullscreen(); break;
@@ -182,6 +185,9 @@ void WindowHost::idle_poll(pc::PollKind kind, std::uint64_t, std::uint64_t next_
     std::uint64_t t = clock_.now_ns();
     pump_if_due(t);
     service(t);
+    // The retrace bit changes with the time inside a frame (its pulse lasts 64 us): a program
+    // that watches it must never be put to sleep until the next frame, or it misses a retrace.
+    if (kind == pc::PollKind::port) return;
     if (kind == pc::PollKind::mouse) {
         if (const auto s = feed_.next()) {
             machine_->mouse().move_to(s->x, s->y);
