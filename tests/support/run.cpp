@@ -47,18 +47,10 @@ std::string slurp(const fs::path& p) {
 }
 }  // namespace
 
-Run run_script(const std::string& program, const std::string& script, fs::path dir) {
-    Run run;
-    run.dir = dir.empty() ? fresh_dir() : dir;
-    const fs::path script_path = run.dir / "script.txt";
-    std::ofstream(script_path, std::ios::binary) << script;
-    const fs::path out_path = run.dir / "stdout.txt";
-    const fs::path err_path = run.dir / "stderr.txt";
-
-    const std::string exe = (build_dir() / program).string();
-    const std::string cd = run.dir.string();
-    // The child runs in the run's directory with the headless host and no standard input.
-    std::vector<std::string> env_strings = {"PIXANE_HOST=headless", "PIXANE_SCRIPT=" + script_path.string()};
+int spawn_and_wait(const fs::path& exe, const std::vector<std::string>& args, const fs::path& dir,
+                   const std::vector<std::string>& extra_env, const fs::path& out_file,
+                   const fs::path& err_file) {
+    std::vector<std::string> env_strings = extra_env;
     for (char** e = environ; *e; ++e) {
         std::string s = *e;
         if (s.rfind("PIXANE_", 0) != 0) env_strings.push_back(s);
@@ -66,24 +58,41 @@ Run run_script(const std::string& program, const std::string& script, fs::path d
     std::vector<char*> envp;
     for (auto& s : env_strings) envp.push_back(s.data());
     envp.push_back(nullptr);
+    std::vector<std::string> arg_strings = {exe.string()};
+    arg_strings.insert(arg_strings.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& s : arg_strings) argv.push_back(s.data());
+    argv.push_back(nullptr);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addchdir_np(&actions, cd.c_str());
-    std::vector<char*> argv = {const_cast<char*>(exe.c_str()), nullptr};
+    posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
     pid_t pid = 0;
     const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         ADD_FAILURE() << "cannot start " << exe;
-        return run;
+        return -1;
     }
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
-    run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+}
+
+Run run_script(const std::string& program, const std::string& script, fs::path dir) {
+    Run run;
+    run.dir = dir.empty() ? fresh_dir() : dir;
+    const fs::path script_path = run.dir / "script.txt";
+    std::ofstream(script_path, std::ios::binary) << script;
+    const fs::path out_path = run.dir / "stdout.txt";
+    const fs::path err_path = run.dir / "stderr.txt";
+    // The program runs in the run's directory with the headless host and no standard input.
+    run.status = spawn_and_wait(build_dir() / program, {}, run.dir,
+                                {"PIXANE_HOST=headless", "PIXANE_SCRIPT=" + script_path.string()},
+                                out_path, err_path);
     run.out = slurp(out_path);
     run.err = slurp(err_path);
     return run;

@@ -18,6 +18,14 @@ struct Run {
     std::vector<std::uint8_t> file(const std::string& name) const;
 };
 
+// Runs `exe` with these arguments in `dir`, standard input from /dev/null and the two output
+// streams into the given files. The environment is this process's, less its PIXANE_ variables,
+// plus `extra_env`. Returns the exit status (128 + signal if it was killed), or -1 (with a test
+// failure) if it could not start.
+int spawn_and_wait(const std::filesystem::path& exe, const std::vector<std::string>& args,
+                   const std::filesystem::path& dir, const std::vector<std::string>& extra_env,
+                   const std::filesystem::path& out_file, const std::filesystem::path& err_file);
+
 // A fresh directory under the test's temporary area, named after the running test.
 std::filesystem::path fresh_dir();
 
