@@ -26,6 +26,13 @@ std::string vformat(const char* format, std::va_list args) {
     return out;
 }
 
+// Formats and hands the text to one of the machine's output streams; the length written.
+int print_to(void (pc::Machine::*stream)(std::string_view), const char* format, std::va_list args) {
+    const std::string s = vformat(format, args);
+    (m().*stream)(s);
+    return static_cast<int>(s.size());
+}
+
 }  // namespace
 
 [[noreturn]] void exit(int status) { throw pc::ProgramExit{status}; }
@@ -119,28 +126,25 @@ void textcolor(int colour) {
 int cprintf(const char* format, ...) {
     std::va_list args;
     va_start(args, format);
-    const std::string s = vformat(format, args);
+    const int n = print_to(&pc::Machine::write_console, format, args);
     va_end(args);
-    m().write_console(s);
-    return static_cast<int>(s.size());
+    return n;
 }
 
 int printf(const char* format, ...) {
     std::va_list args;
     va_start(args, format);
-    const std::string s = vformat(format, args);
+    const int n = print_to(&pc::Machine::write_stdout, format, args);
     va_end(args);
-    m().write_stdout(s);
-    return static_cast<int>(s.size());
+    return n;
 }
 
 int eprintf(const char* format, ...) {
     std::va_list args;
     va_start(args, format);
-    const std::string s = vformat(format, args);
+    const int n = print_to(&pc::Machine::write_stderr, format, args);
     va_end(args);
-    m().write_stderr(s);
-    return static_cast<int>(s.size());
+    return n;
 }
 
 void discard_input() { m().discard_pending_input(); }
