@@ -10,6 +10,10 @@ namespace headless {
 namespace {
 
 constexpr std::uint64_t ms_ns = 1'000'000;
+// A script may reach this far into virtual time; well short of where the clock's arithmetic
+// (nanoseconds times the dot clock's 1007) would overflow.
+constexpr std::uint64_t longest_script_ms = 30ull * 24 * 3600 * 1000;
+constexpr std::uint64_t longest_script_ns = longest_script_ms * ms_ns;
 
 std::string_view trim(std::string_view s) {
     const auto first = s.find_first_not_of(" \t\r");
@@ -144,13 +148,17 @@ std::variant<Script, ParseError> parse_script(std::string_view text) {
         } else if (word == "wait") {
             auto ms = number<std::uint64_t>(rest);
             if (!ms) return fail("'wait' takes a number of milliseconds");
+            if (*ms > longest_script_ms || t + *ms * ms_ns > longest_script_ns)
+                return fail("the script would run past 30 days of virtual time");
             t += *ms * ms_ns;
             script.end_ns = t;  // a trailing wait keeps the run going
             started = true;
         } else if (word == "frames") {
             auto n = number<std::uint64_t>(rest);
             if (!n || *n == 0) return fail("'frames' takes a number of frames, 1 or more");
-            std::uint64_t f = pc::frame_at(t) + 1;
+            const std::uint64_t f = pc::frame_at(t) + 1;
+            if (*n > pc::frame_at(longest_script_ns) || pc::frame_start_ns(f + *n - 1) > longest_script_ns)
+                return fail("the script would run past 30 days of virtual time");
             t = pc::frame_start_ns(f + *n - 1);
             script.end_ns = t;
             started = true;

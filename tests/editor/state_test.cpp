@@ -189,10 +189,18 @@ TEST_F(EditorState, GridLinesAreAnXorThatCrossingsSurvive) {
             // Crossings lie on two lines; the ends of the last line of each kind lie on one.
             const bool twice = i <= 15 && jl <= 15;
             const bool once = !twice && !(i == 16 && jl == 16);
-            if (twice) EXPECT_EQ(px(x, y), before[y * 320 + x]) << "crossing " << x << "," << y;
-            if (once) EXPECT_EQ(px(x, y), before[y * 320 + x] ^ 24) << x << "," << y;
-            if (i < 16) EXPECT_EQ(px(x + 1, y), before[y * 320 + x + 1] ^ 24);
-            if (jl < 16) EXPECT_EQ(px(x, y + 1), before[(y + 1) * 320 + x] ^ 24);
+            if (twice) {
+                EXPECT_EQ(px(x, y), before[y * 320 + x]) << "crossing " << x << "," << y;
+            }
+            if (once) {
+                EXPECT_EQ(px(x, y), before[y * 320 + x] ^ 24) << x << "," << y;
+            }
+            if (i < 16) {
+                EXPECT_EQ(px(x + 1, y), before[y * 320 + x + 1] ^ 24);
+            }
+            if (jl < 16) {
+                EXPECT_EQ(px(x, y + 1), before[(y + 1) * 320 + x] ^ 24);
+            }
         }
     EXPECT_EQ(px(130, 144), before[144 * 320 + 130]);
     EXPECT_EQ(px(51, 65), before[65 * 320 + 51]) << "cells are not touched";
@@ -243,7 +251,9 @@ TEST_F(EditorState, TheCursorInTheBottomRightCornerShowsOnlyWhatIsOnScreen) {
         for (int bx = 0; bx < 6; ++bx) box_offsets.insert(62716 + 320 * by + bx);
     const auto after_box = frame();
     for (int i = 0; i < 64000; ++i)
-        if (!box_offsets.contains(i)) ASSERT_EQ(after_box[i], before[i]) << "offset " << i;
+        if (!box_offsets.contains(i)) {
+            ASSERT_EQ(after_box[i], before[i]) << "offset " << i;
+        }
     RestoreBack();
     EXPECT_EQ(frame(), before);
 }

@@ -36,6 +36,9 @@ TEST(Script, MalformedLinesAreRejectedWithTheirLineNumber) {
         {"dump\n", 1},
         {"key a\nhost nomouse\n", 2},
         {"host heap lots\n", 1},
+        {"wait 10000000000000\nkey a\n", 1},            // past what the clock can hold
+        {"wait 2000000000\nwait 800000000\n", 2},
+        {"frames 99999999999999\n", 1},
     };
     for (const Case& c : cases) {
         auto r = parse_script(c.text);
