@@ -44,9 +44,4 @@ void FarHeap::release(void* block) {
     std::erase_if(used_, [&](const Block& b) { return arena_.data() + b.offset == block; });
 }
 
-bool FarHeap::owns(const void* p) const {
-    return std::any_of(used_.begin(), used_.end(),
-                       [&](const Block& b) { return arena_.data() + b.offset == p; });
-}
-
 }  // namespace pc

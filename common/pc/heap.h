@@ -17,8 +17,6 @@ public:
     void* allocate(std::size_t bytes);
     void release(void* block);
     std::size_t capacity() const { return arena_.size(); }
-    // The bytes of a block this heap handed out, for dumps and tests; empty span if unknown.
-    bool owns(const void* p) const;
 
 private:
     struct Block {

@@ -91,10 +91,7 @@ std::uint16_t Machine::wait_key_word() {
     }
 }
 
-void Machine::speaker(std::uint32_t hz) {
-    speaker_hz_ = hz;
-    host_.speaker(hz);
-}
+void Machine::speaker(std::uint32_t hz) { host_.speaker(hz); }
 
 void Machine::set_mode(VideoMode mode) {
     video_.set_mode(mode);

@@ -53,7 +53,6 @@ public:
     std::uint8_t read_status_register();  // port 3DAh
     std::uint16_t wait_key_word();        // INT 16h function 00h
     void speaker(std::uint32_t hz);
-    std::uint32_t speaker_hz() const { return speaker_hz_; }
 
     // Program output streams. DOS's text streams turn "\n" into CR LF.
     void write_stdout(std::string_view s);
@@ -88,7 +87,6 @@ private:
     FarHeap heap_;
     KeyState key_state_;
     std::uint64_t next_frame_ = 0;  // index of the next frame boundary to present
-    std::uint32_t speaker_hz_ = 0;
     std::uint64_t retrace_frame_ = 0;  // the frame whose retrace a status read waited for
     bool retrace_armed_ = false;
     std::string pending_input_;
