@@ -9,10 +9,7 @@
 namespace {
 
 bool set_up() {
-    fuzzing::machine();
-    dos::REGS in, out;
-    in.ax = 0x13;
-    dos::int86(0x10, in, out);
+    fuzzing::machine().set_mode(pc::VideoMode::graphics320x200);
     return true;
 }
 

@@ -30,10 +30,7 @@ Snapshot take_snapshot() {
 }
 
 bool set_up() {
-    fuzzing::machine();
-    dos::REGS in, out;
-    in.ax = 0x13;
-    dos::int86(0x10, in, out);
+    fuzzing::machine().set_mode(pc::VideoMode::graphics320x200);
     initarray();
     return true;
 }

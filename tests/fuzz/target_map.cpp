@@ -14,10 +14,7 @@ namespace {
 std::uint8_t object_pixel(int object, int i) { return static_cast<std::uint8_t>(1 + (object * 37 + i) % 255); }
 
 bool set_up() {
-    fuzzing::machine();
-    dos::REGS in, out;
-    in.ax = 0x13;
-    dos::int86(0x10, in, out);
+    fuzzing::machine().set_mode(pc::VideoMode::graphics320x200);
     initarray();
     for (int k = 0; k < 100; ++k)
         for (int i = 0; i < 256; ++i) objrec(k / 10, k % 10).shp[i] = object_pixel(k, i);

@@ -32,6 +32,21 @@ OutputFiles::Writer png_of(IndexedImage image) {
 
 std::vector<std::uint8_t> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
 
+// The two inputs of `map` and `gif`: NAME.map and the objects its cells name.
+struct MapInputs {
+    fs::path bank_path;
+    LayoutMap map;
+    Bank bank;
+};
+
+MapInputs read_map_inputs(const CommandLine& line, OutputFiles& out) {
+    const fs::path map_path = line.operands[0];
+    const fs::path bank_path = line.operands[1];
+    out.add_input(map_path);
+    out.add_input(bank_path);
+    return {bank_path, read_layout_map(map_path), read_bank(bank_path)};
+}
+
 }  // namespace
 
 void export_sheet(const CommandLine& line) {
@@ -75,13 +90,8 @@ void import_sheet(const CommandLine& line) {
 }
 
 void render_map(const CommandLine& line) {
-    const fs::path map_path = line.operands[0];
-    const fs::path bank_path = line.operands[1];
     OutputFiles out(line.force);
-    out.add_input(map_path);
-    out.add_input(bank_path);
-    const LayoutMap map = read_layout_map(map_path);
-    const Bank bank = read_bank(bank_path);
+    const auto [bank_path, map, bank] = read_map_inputs(line, out);
     out.add(line.operands[2], png_of(render_cells(map, bank, layout_columns, layout_rows)));
     if (line.tmx) {
         const fs::path tmx = *line.tmx;
@@ -94,13 +104,8 @@ void render_map(const CommandLine& line) {
 }
 
 void render_gif(const CommandLine& line) {
-    const fs::path map_path = line.operands[0];
-    const fs::path bank_path = line.operands[1];
     OutputFiles out(line.force);
-    out.add_input(map_path);
-    out.add_input(bank_path);
-    const LayoutMap map = read_layout_map(map_path);
-    const Bank bank = read_bank(bank_path);
+    const auto [bank_path, map, bank] = read_map_inputs(line, out);
     const int delay_cs = static_cast<int>(std::lround(pass_ms(animated_cells(map)) / 10));
     out.add(line.operands[2], [frames = animation_frames(map, bank), delay_cs](const fs::path& to) {
         return write_gif(to, frames, default_palette(), delay_cs, true);
