@@ -45,7 +45,6 @@ void BM_HeadlessRetraceWaits(benchmark::State& state) {
     for (auto _ : state) {
         headless::HeadlessHost host(std::get<headless::Script>(headless::parse_script("wait 200000\n")));
         pc::Machine m(host);
-        host.attach(m);
         pc::install_machine(&m);
         for (int i = 0; i < waits; ++i) SyncToVerticalRetrace();
         pc::install_machine(nullptr);

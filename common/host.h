@@ -1,7 +1,12 @@
 #pragma once
 // The contract between the emulated PC and whatever runs it. The PC never reads a clock of its
 // own and never sleeps: it asks the host what time it is and asks it to wait. A host delivers
-// input by calling the PC's input side (pc::Machine::keyboard(), mouse()) from inside these calls.
+// input by calling the PC's input side (pc::Machine::press(), mouse()) from inside these calls.
+//
+// How they meet: a host is made first, then the machine is built on it, and the machine's
+// constructor hands itself to the host through attach() before anything else can call the host.
+// So a host always has its machine by the time any other call arrives, and one host serves
+// one machine for its whole life.
 //
 // Time is in nanoseconds since the machine was switched on and never goes backwards.
 
@@ -10,6 +15,7 @@
 namespace pc {
 
 struct Frame;
+class Machine;
 
 // What a poll that found nothing new was polling.
 enum class PollKind { port, keyboard, mouse };
@@ -17,6 +23,10 @@ enum class PollKind { port, keyboard, mouse };
 class Host {
 public:
     virtual ~Host() = default;
+
+    // Called once, at the end of the machine's constructor: the machine this host runs. Its
+    // parts (keyboard, mouse, video) are ready; the host keeps the reference for its input side.
+    virtual void attach(Machine& machine) = 0;
 
     // The current time. Cheap; may deliver input that has become due.
     virtual std::uint64_t now_ns() = 0;

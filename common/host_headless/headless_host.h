@@ -16,8 +16,8 @@ public:
     explicit HeadlessHost(Script script);
     ~HeadlessHost() override;
 
-    // Attaches the machine that the script's input goes to.
-    void attach(pc::Machine& machine);
+    // The machine that the script's input goes to.
+    void attach(pc::Machine& machine) override;
 
     std::uint64_t now_ns() override { return clock_ns_; }
     void idle_poll(pc::PollKind kind, std::uint64_t ns, std::uint64_t next_frame_ns) override;

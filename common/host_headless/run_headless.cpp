@@ -26,7 +26,6 @@ int run_headless() {
     const std::size_t heap = script.heap_bytes.value_or(pc::FarHeap::default_bytes);
     HeadlessHost host(std::move(script));
     pc::Machine machine(host, heap);
-    host.attach(machine);
     return pc::run_program(machine);
 }
 

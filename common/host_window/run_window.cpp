@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "host_window/clock.h"
+#include "host_kit/clock.h"
 #include "host_window/quiet_stderr.h"
 #include "host_window/sdl_screen.h"
 #include "host_window/sdl_speaker.h"
@@ -21,9 +21,9 @@ namespace {
 
 constexpr std::uint64_t first_frame_lead_ns = 2'000'000;
 
-Aspect aspect_from_environment() {
+host_kit::Aspect aspect_from_environment() {
     const char* a = std::getenv("PIXANE_ASPECT");
-    return a != nullptr && std::strcmp(a, "square") == 0 ? Aspect::square : Aspect::monitor;
+    return a != nullptr && std::strcmp(a, "square") == 0 ? host_kit::Aspect::square : host_kit::Aspect::monitor;
 }
 
 // The video drivers to try when the user names none: the display servers. SDL would otherwise
@@ -81,11 +81,10 @@ int run_window(const char* program_name) {
         // The display was refreshing long before the program started; had the machine come on
         // with it, its first picture would wait a whole frame. It comes on most of a frame
         // earlier, so the first frame ends just after the program has drawn its first screen.
-        const RealClock clock(pc::frame_start_ns(1) - first_frame_lead_ns);
+        const host_kit::RealClock clock(pc::frame_start_ns(1) - first_frame_lead_ns);
         SdlSpeaker speaker(clock);
         WindowHost host(program_name, *screen, speaker, clock);
         pc::Machine machine(host);
-        host.attach(machine);
         status = pc::run_program(machine);
     }
     SDL_Quit();

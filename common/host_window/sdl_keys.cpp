@@ -1,6 +1,6 @@
 #include "host_window/sdl_keys.h"
 
-#include "host_window/keymap.h"
+#include "host_kit/keymap.h"
 
 namespace window {
 
@@ -10,7 +10,7 @@ static_assert(SDL_SCANCODE_A == 0x04 && SDL_SCANCODE_KP_PLUS == 0x57 && SDL_SCAN
 std::optional<pc::Key> pc_key(const SDL_Keysym& k) {
     // Printable keys have the character as their key code; the others carry the scan code mask.
     const char32_t printed = (k.sym & SDLK_SCANCODE_MASK) ? 0 : static_cast<char32_t>(k.sym);
-    return translate_key(static_cast<std::uint16_t>(k.scancode), printed);
+    return host_kit::translate_key(static_cast<std::uint16_t>(k.scancode), printed);
 }
 
 KeyAction key_action(const SDL_KeyboardEvent& event) {

@@ -1,18 +1,18 @@
 #include "host_window/sdl_screen.h"
 
-#include "host_window/scale.h"
+#include "host_kit/scale.h"
 
 namespace window {
 
 namespace {
-constexpr Size graphics_size{320, 200};
+constexpr host_kit::Size graphics_size{320, 200};
 constexpr int default_refresh_hz = 60;
 }  // namespace
 
-std::unique_ptr<SdlScreen> SdlScreen::open(const std::string& title, Aspect aspect, std::string& error) {
+std::unique_ptr<SdlScreen> SdlScreen::open(const std::string& title, host_kit::Aspect aspect, std::string& error) {
     SDL_Rect desktop{0, 0, 1024, 768};
     if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) SDL_GetDisplayBounds(0, &desktop);
-    const Size size = initial_window_size({desktop.w, desktop.h}, aspect);
+    const host_kit::Size size = host_kit::initial_window_size({desktop.w, desktop.h}, aspect);
     SDL_Window* w = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
                                      SDL_WINDOW_RESIZABLE);
     if (w == nullptr) {
@@ -37,17 +37,17 @@ SdlScreen::~SdlScreen() {
     SDL_DestroyWindow(window_);
 }
 
-Size SdlScreen::window_size() const {
+host_kit::Size SdlScreen::window_size() const {
     int w = 0, h = 0;
     SDL_GetWindowSizeInPixels(window_, &w, &h);
     return {w, h};
 }
 
-Rect SdlScreen::graphics_rect() const { return viewport(window_size(), graphics_size, aspect_); }
+host_kit::Rect SdlScreen::graphics_rect() const { return host_kit::viewport(window_size(), graphics_size, aspect_); }
 
-Rect SdlScreen::picture_rect() const {
+host_kit::Rect SdlScreen::picture_rect() const {
     if (picture_.width == 0) return graphics_rect();
-    return viewport(window_size(), {picture_.width, picture_.height}, aspect_);
+    return host_kit::viewport(window_size(), {picture_.width, picture_.height}, aspect_);
 }
 
 int SdlScreen::refresh_hz() const {
@@ -78,13 +78,13 @@ void SdlScreen::draw(bool everything) {
         target = staging_;
         everything = true;
     }
-    const Size size{target->w, target->h};
-    const Rect rect = viewport(size, {picture_.width, picture_.height}, aspect_);
+    const host_kit::Size size{target->w, target->h};
+    const host_kit::Rect rect = host_kit::viewport(size, {picture_.width, picture_.height}, aspect_);
     if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
-    const PixelBuffer buffer{static_cast<std::uint8_t*>(target->pixels), target->pitch, size,
+    const host_kit::PixelBuffer buffer{static_cast<std::uint8_t*>(target->pixels), target->pitch, size,
                              {target->format->Rshift, target->format->Gshift, target->format->Bshift}};
-    if (everything) clear_outside(buffer, rect);
-    scale_into(picture_, buffer, rect, columns_);
+    if (everything) host_kit::clear_outside(buffer, rect);
+    host_kit::scale_into(picture_, buffer, rect, columns_);
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
     if (target != surface) SDL_BlitSurface(target, nullptr, surface, nullptr);
     if (everything) {

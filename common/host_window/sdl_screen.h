@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host_window/viewport.h"
+#include "host_kit/viewport.h"
 #include "pc/render.h"
 
 namespace window {
@@ -19,7 +19,7 @@ class SdlScreen {
 public:
     // The window, opened at its first size; nothing, with SDL's reason in `error`, when none can
     // be opened.
-    static std::unique_ptr<SdlScreen> open(const std::string& title, Aspect aspect, std::string& error);
+    static std::unique_ptr<SdlScreen> open(const std::string& title, host_kit::Aspect aspect, std::string& error);
     ~SdlScreen();
     SdlScreen(const SdlScreen&) = delete;
     SdlScreen& operator=(const SdlScreen&) = delete;
@@ -33,9 +33,9 @@ public:
 
     void toggle_fullscreen();
     // Where the graphics picture lies in the window (for the mouse).
-    Rect graphics_rect() const;
+    host_kit::Rect graphics_rect() const;
     // Where the picture now shown lies.
-    Rect picture_rect() const;
+    host_kit::Rect picture_rect() const;
     // The desktop pointer is hidden over the picture and shown beside it.
     void pointer_at(int x, int y);
     void pointer_left();
@@ -45,12 +45,12 @@ public:
     int refresh_hz() const;
 
 private:
-    explicit SdlScreen(SDL_Window* w, Aspect aspect) : window_(w), aspect_(aspect) {}
-    Size window_size() const;
+    explicit SdlScreen(SDL_Window* w, host_kit::Aspect aspect) : window_(w), aspect_(aspect) {}
+    host_kit::Size window_size() const;
     void draw(bool everything);
 
     SDL_Window* window_;
-    Aspect aspect_;
+    host_kit::Aspect aspect_;
     pc::Image picture_;
     std::vector<int> columns_;
     bool full_redraw_ = true;

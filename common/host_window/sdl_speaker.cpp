@@ -41,7 +41,7 @@ void SdlSpeaker::open() {
     }
     // Two buffers behind the clock: a change always reaches the device before its moment is played.
     const std::uint64_t latency_ns = 2ull * have.samples * 1'000'000'000ull / static_cast<std::uint64_t>(have.freq);
-    wave_ = std::make_unique<SpeakerWave>(have.freq, amplitude, latency_ns);
+    wave_ = std::make_unique<host_kit::SpeakerWave>(have.freq, amplitude, latency_ns);
     if (hz_ != 0) wave_->change(since_ns_, hz_);
     device_ = device;
     SDL_PauseAudioDevice(device_, 0);

@@ -7,14 +7,14 @@
 #include <cstdint>
 #include <memory>
 
-#include "host_window/clock.h"
-#include "host_window/speaker_wave.h"
+#include "host_kit/clock.h"
+#include "host_kit/speaker_wave.h"
 
 namespace window {
 
 class SdlSpeaker {
 public:
-    explicit SdlSpeaker(const RealClock& clock) : clock_(clock) {}
+    explicit SdlSpeaker(const host_kit::RealClock& clock) : clock_(clock) {}
     ~SdlSpeaker();
     SdlSpeaker(const SdlSpeaker&) = delete;
     SdlSpeaker& operator=(const SdlSpeaker&) = delete;
@@ -27,10 +27,10 @@ public:
 private:
     static void fill(void* self, Uint8* stream, int bytes);
 
-    const RealClock& clock_;
+    const host_kit::RealClock& clock_;
     bool tried_ = false;
     SDL_AudioDeviceID device_ = 0;
-    std::unique_ptr<SpeakerWave> wave_;
+    std::unique_ptr<host_kit::SpeakerWave> wave_;
     std::uint32_t hz_ = 0;
     std::uint64_t since_ns_ = 0;
 };

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "host_window/sdl_keys.h"
-#include "host_window/screenshot.h"
-#include "host_window/viewport.h"
+#include "host_kit/screenshot.h"
+#include "host_kit/viewport.h"
 
 namespace window {
 
@@ -24,7 +24,7 @@ constexpr std::uint64_t ms_ns = 1'000'000;
 
 }  // namespace
 
-WindowHost::WindowHost(std::string program, SdlScreen& screen, SdlSpeaker& speaker, const RealClock& clock)
+WindowHost::WindowHost(std::string program, SdlScreen& screen, SdlSpeaker& speaker, const host_kit::RealClock& clock)
     : program_(std::move(program)), screen_(screen), speaker_(speaker), clock_(clock),
       draw_period_ns_(1'000'000'000ull / static_cast<std::uint64_t>(screen.refresh_hz())) {
     // For measurements: the real time of every frame boundary handed over, one line each.
@@ -81,7 +81,7 @@ void WindowHost::handle_key(const SDL_KeyboardEvent& e, std::uint64_t t_ns) {
         case KeyAction::Kind::none: break;
         case KeyAction::Kind::fullscreen: screen_.toggle_fullscreen(); break;
         case KeyAction::Kind::screenshot:
-            if (!picture_.empty() && !save_screenshot(std::filesystem::current_path(), program_, picture_.latest().frame()))
+            if (!picture_.empty() && !host_kit::save_screenshot(std::filesystem::current_path(), program_, picture_.latest().frame()))
                 std::fprintf(stderr, "%s: cannot write a screenshot here\n", program_.c_str());
             break;
         case KeyAction::Kind::program: {
@@ -103,7 +103,7 @@ void WindowHost::handle(const SDL_Event& e, std::uint64_t t_ns) {
             break;
         case SDL_MOUSEMOTION: {
             screen_.pointer_at(e.motion.x, e.motion.y);
-            const DriverPoint p = driver_point(screen_.graphics_rect(), e.motion.x, e.motion.y);
+            const host_kit::DriverPoint p = host_kit::driver_point(screen_.graphics_rect(), e.motion.x, e.motion.y);
             feed_.report({p.x, p.y, host_buttons_});
             break;
         }
@@ -112,7 +112,7 @@ void WindowHost::handle(const SDL_Event& e, std::uint64_t t_ns) {
             const int bit = mouse_button_bit(e.button.button);
             if (bit == 0) break;
             host_buttons_ = e.type == SDL_MOUSEBUTTONDOWN ? (host_buttons_ | bit) : (host_buttons_ & ~bit);
-            const DriverPoint p = driver_point(screen_.graphics_rect(), e.button.x, e.button.y);
+            const host_kit::DriverPoint p = host_kit::driver_point(screen_.graphics_rect(), e.button.x, e.button.y);
             feed_.report({p.x, p.y, host_buttons_});
             break;
         }
@@ -139,7 +139,7 @@ bool WindowHost::draw_waiting() const {
 
 void WindowHost::draw_if_due(std::uint64_t t_ns) {
     if (!draw_waiting() || t_ns < next_draw_ns_) return;
-    const Picture::Key key = picture_.key();
+    const host_kit::Picture::Key key = picture_.key();
     if (shown_any_ && key == shown_) {
         screen_.redraw();  // the same picture, but the window lost it
     } else {

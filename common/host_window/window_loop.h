@@ -9,22 +9,22 @@
 #include <string>
 
 #include "host.h"
-#include "host_window/clock.h"
-#include "host_window/mouse_feed.h"
-#include "host_window/picture.h"
+#include "host_kit/clock.h"
+#include "host_kit/mouse_feed.h"
+#include "host_kit/picture.h"
 #include "host_window/sdl_screen.h"
 #include "host_window/sdl_speaker.h"
-#include "host_window/typematic.h"
+#include "host_kit/typematic.h"
 #include "pc/machine.h"
 
 namespace window {
 
 class WindowHost final : public pc::Host {
 public:
-    WindowHost(std::string program, SdlScreen& screen, SdlSpeaker& speaker, const RealClock& clock);
+    WindowHost(std::string program, SdlScreen& screen, SdlSpeaker& speaker, const host_kit::RealClock& clock);
     ~WindowHost() override;
 
-    void attach(pc::Machine& machine) { machine_ = &machine; }
+    void attach(pc::Machine& machine) override { machine_ = &machine; }
 
     std::uint64_t now_ns() override;
     void idle_poll(pc::PollKind kind, std::uint64_t ns, std::uint64_t next_frame_ns) override;
@@ -53,19 +53,19 @@ private:
     const std::string program_;
     SdlScreen& screen_;
     SdlSpeaker& speaker_;
-    const RealClock& clock_;
+    const host_kit::RealClock& clock_;
     pc::Machine* machine_ = nullptr;
 
-    Picture picture_;
+    host_kit::Picture picture_;
     pc::Image composed_;
-    Picture::Key shown_{};
+    host_kit::Picture::Key shown_{};
     bool shown_any_ = false;
     std::uint64_t next_draw_ns_ = 0;
     std::uint64_t draw_period_ns_;
 
-    MouseFeed feed_;
+    host_kit::MouseFeed feed_;
     int host_buttons_ = 0;
-    Typematic typematic_;
+    host_kit::Typematic typematic_;
 
     std::uint64_t next_pump_ns_ = 0;
     int idle_polls_ = 0;             // polls in a row that found nothing

@@ -15,7 +15,7 @@ constexpr std::size_t line_input_limit = 127;  // DOS's buffered input holds 127
 Machine& machine() { return *current; }
 void install_machine(Machine* m) { current = m; }
 
-Machine::Machine(Host& host, std::size_t heap_bytes) : host_(host), heap_(heap_bytes) {}
+Machine::Machine(Host& host, std::size_t heap_bytes) : host_(host), heap_(heap_bytes) { host_.attach(*this); }
 
 bool Machine::press(Key key, bool shift) {
     KeyState state = key_state_;

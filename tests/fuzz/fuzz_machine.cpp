@@ -16,6 +16,7 @@ namespace {
 // Virtual time that moves only where the program waits or polls; nothing is shown or heard.
 class EndlessHost final : public pc::Host {
 public:
+    void attach(pc::Machine&) override {}
     std::uint64_t now_ns() override { return clock_ns_; }
     void idle_poll(pc::PollKind, std::uint64_t ns, std::uint64_t) override { clock_ns_ += ns; }
     void wait_until(std::uint64_t deadline_ns) override { clock_ns_ = std::max(clock_ns_, deadline_ns); }

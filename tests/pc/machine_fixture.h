@@ -19,7 +19,6 @@ protected:
         ASSERT_TRUE(std::holds_alternative<headless::Script>(parsed));
         host_ = std::make_unique<headless::HeadlessHost>(std::get<headless::Script>(std::move(parsed)));
         machine_ = std::make_unique<pc::Machine>(*host_);
-        host_->attach(*machine_);
         machine_->terminal_out = std::tmpfile();
         machine_->terminal_err = std::tmpfile();
         pc::install_machine(machine_.get());

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <thread>
 
-#include "host_window/viewport.h"
+#include "host_kit/viewport.h"
 #include "png_read.h"
 #include "support/run.h"
 #include "x_session.h"
@@ -46,9 +46,9 @@ protected:
         return w;
     }
 
-    window::Size window_size(unsigned long w) {
+    host_kit::Size window_size(unsigned long w) {
         const auto geometry = xdotool({"getwindowgeometry", "--shell", std::to_string(w)});
-        window::Size size;
+        host_kit::Size size;
         std::istringstream lines(geometry.out);
         for (std::string line; std::getline(lines, line);) {
             if (line.rfind("WIDTH=", 0) == 0) size.w = std::stoi(line.substr(6));
@@ -58,13 +58,13 @@ protected:
     }
 
     // The xdotool command that moves the pointer over the middle of screen pixel (x, y).
-    static std::vector<std::string> move_to(unsigned long w, window::Size size, int x, int y) {
-        const window::Rect r = window::viewport(size, {320, 200}, window::Aspect::monitor);
+    static std::vector<std::string> move_to(unsigned long w, host_kit::Size size, int x, int y) {
+        const host_kit::Rect r = host_kit::viewport(size, {320, 200}, host_kit::Aspect::monitor);
         const int wx = r.x + static_cast<int>((2L * x + 1) * r.w / 640);
         const int wy = r.y + static_cast<int>((2L * y + 1) * r.h / 400);
         return {"mousemove", "--window", std::to_string(w), std::to_string(wx), std::to_string(wy)};
     }
-    void point_at(unsigned long w, window::Size size, int x, int y) { xdotool(move_to(w, size, x, y)); }
+    void point_at(unsigned long w, host_kit::Size size, int x, int y) { xdotool(move_to(w, size, x, y)); }
 
     // The screenshot F12 writes, once it is there whole.
     static std::optional<pngread::Picture> screenshot(const fs::path& path) {
@@ -172,7 +172,7 @@ TEST_F(RealWindow, PixanePaintsAStrokeThroughTheRealMouseAndSavesIt) {
     const fs::path& dir = dirs.window;
     xsession::Program pixane("pixane", dir, display());
     const unsigned long w = window_of(pixane);
-    const window::Size size = window_size(w);
+    const host_kit::Size size = window_size(w);
     ASSERT_GT(size.w, 0);
 
     // The start banner, in text mode.

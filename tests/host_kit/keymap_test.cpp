@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "host_window/keymap.h"
+#include "host_kit/keymap.h"
 #include "pc/keys.h"
 
 using pc::Key;
@@ -65,7 +65,7 @@ TEST(KeyTranslation, LettersFollowTheLayoutOtherKeysThePosition) {
         {"Russian", usage_q, U'\u0439', Key::q},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(window::translate_key(c.usage, c.printed), c.expected)
+        EXPECT_EQ(host_kit::translate_key(c.usage, c.printed), c.expected)
             << c.layout << " usage " << std::hex << c.usage << " printing " << static_cast<std::uint32_t>(c.printed);
     }
 }
@@ -87,7 +87,7 @@ TEST(KeyTranslation, TheKeyMarkedWithACommandLetterGivesThatCommandsWord) {
         {usage_kp_minus, 0, 0x4A2D},
     };
     for (const Word& w : words) {
-        const auto key = window::translate_key(w.usage, w.printed);
+        const auto key = host_kit::translate_key(w.usage, w.printed);
         ASSERT_TRUE(key.has_value());
         EXPECT_EQ(word_of(*key), w.word) << "usage " << std::hex << w.usage;
     }

@@ -17,7 +17,7 @@
 #include "pc/frame.h"
 #include "pc/render.h"
 
-namespace window {
+namespace host_kit {
 
 // One emulated frame as it stood at its start.
 struct FrameCopy {
@@ -63,4 +63,4 @@ private:
 // Each channel of two 0x00RRGGBB pixels averaged in linear light.
 std::uint32_t blend_pixels(std::uint32_t a, std::uint32_t b);
 
-}  // namespace window
+}  // namespace host_kit

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "host_window/viewport.h"
+#include "host_kit/viewport.h"
 
-using window::Aspect;
-using window::DriverPoint;
-using window::Rect;
-using window::Size;
+using host_kit::Aspect;
+using host_kit::DriverPoint;
+using host_kit::Rect;
+using host_kit::Size;
 
 TEST(Viewport, PlacesThePictureCentredOnBlack) {
     struct Case {
@@ -31,7 +31,7 @@ TEST(Viewport, PlacesThePictureCentredOnBlack) {
         {{0, 0}, {320, 200}, Aspect::monitor, {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(window::viewport(c.window, c.source, c.aspect), c.expected)
+        EXPECT_EQ(host_kit::viewport(c.window, c.source, c.aspect), c.expected)
             << c.window.w << "x" << c.window.h << " source " << c.source.w << " square " << (c.aspect == Aspect::square);
     }
 }
@@ -51,7 +51,7 @@ TEST(Viewport, FirstWindowFillsAboutEightyPercentOfTheDesktop) {
         {{640, 480}, Aspect::square, {320, 200}},     // too small for 640 x 400
     };
     for (const Case& c : cases)
-        EXPECT_EQ(window::initial_window_size(c.desktop, c.aspect), c.expected) << c.desktop.w << "x" << c.desktop.h;
+        EXPECT_EQ(host_kit::initial_window_size(c.desktop, c.aspect), c.expected) << c.desktop.w << "x" << c.desktop.h;
 }
 
 TEST(Viewport, WindowPointsMapOntoTheDriverRangeAndClamp) {
@@ -70,5 +70,5 @@ TEST(Viewport, WindowPointsMapOntoTheDriverRangeAndClamp) {
         {1919, -40, {638, 0}},   // right of it and above the window
         {900, 5000, {292, 199}},
     };
-    for (const Case& c : cases) EXPECT_EQ(window::driver_point(picture, c.x, c.y), c.expected) << c.x << "," << c.y;
+    for (const Case& c : cases) EXPECT_EQ(host_kit::driver_point(picture, c.x, c.y), c.expected) << c.x << "," << c.y;
 }

@@ -7,7 +7,7 @@
 
 #include "pc/keys.h"
 
-namespace window {
+namespace host_kit {
 
 inline constexpr std::uint64_t typematic_delay_ns = 500'000'000;
 inline constexpr std::uint64_t typematic_period_ns = 91'743'119;  // 10.9 a second
@@ -29,4 +29,4 @@ private:
     std::uint64_t next_ns_ = 0;
 };
 
-}  // namespace window
+}  // namespace host_kit

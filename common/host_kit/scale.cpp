@@ -1,9 +1,9 @@
-#include "host_window/scale.h"
+#include "host_kit/scale.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace window {
+namespace host_kit {
 
 namespace {
 
@@ -67,4 +67,4 @@ void clear_outside(const PixelBuffer& buffer, Rect keep) {
     }
 }
 
-}  // namespace window
+}  // namespace host_kit

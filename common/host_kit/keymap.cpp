@@ -1,6 +1,6 @@
-#include "host_window/keymap.h"
+#include "host_kit/keymap.h"
 
-namespace window {
+namespace host_kit {
 
 namespace {
 
@@ -84,4 +84,4 @@ std::optional<pc::Key> translate_key(std::uint16_t usb_usage, char32_t printed) 
     return position;
 }
 
-}  // namespace window
+}  // namespace host_kit

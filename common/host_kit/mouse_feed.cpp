@@ -1,6 +1,6 @@
-#include "host_window/mouse_feed.h"
+#include "host_kit/mouse_feed.h"
 
-namespace window {
+namespace host_kit {
 
 void MouseFeed::report(MouseState state) {
     const MouseState& before = queue_.empty() ? last_ : queue_.back();
@@ -19,4 +19,4 @@ std::optional<MouseState> MouseFeed::next() {
     return last_;
 }
 
-}  // namespace window
+}  // namespace host_kit

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <string>
 
-#include "host_window/screenshot.h"
+#include "host_kit/screenshot.h"
 #include "pc/video.h"
 #include "support/run.h"
 
@@ -35,7 +35,7 @@ TEST(Screenshot, TakesTheFirstFreeNumberOfItsProgram) {
     for (const Case& c : cases) {
         const fs::path dir = testing_support::fresh_dir();
         for (const char* name : c.present) touch(dir / name);
-        EXPECT_EQ(window::first_free_screenshot(dir, "pixane"), dir / c.expected);
+        EXPECT_EQ(host_kit::first_free_screenshot(dir, "pixane"), dir / c.expected);
     }
 }
 
@@ -43,7 +43,7 @@ TEST(Screenshot, GraphicsModeIsIndexedWithThePixelShape) {
     const fs::path dir = testing_support::fresh_dir();
     pc::Video video;
     video.set_mode(pc::VideoMode::graphics320x200);
-    const auto path = window::save_screenshot(dir, "anim", video.frame());
+    const auto path = host_kit::save_screenshot(dir, "anim", video.frame());
     ASSERT_EQ(path, dir / "anim-0001.png");
     const std::string png = bytes_of(*path);
     ASSERT_GT(png.size(), 33u);
@@ -55,5 +55,5 @@ TEST(Screenshot, GraphicsModeIsIndexedWithThePixelShape) {
 
 TEST(Screenshot, AnUnwritableDirectoryGivesNothing) {
     pc::Video video;
-    EXPECT_FALSE(window::save_screenshot("/nonexistent-dir-for-pixane", "num", video.frame()).has_value());
+    EXPECT_FALSE(host_kit::save_screenshot("/nonexistent-dir-for-pixane", "num", video.frame()).has_value());
 }

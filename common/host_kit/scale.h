@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "host_window/viewport.h"
+#include "host_kit/viewport.h"
 #include "pc/render.h"
 
-namespace window {
+namespace host_kit {
 
 // Where the 8-bit channels sit in one 32-bit pixel of the buffer.
 struct ChannelShifts {
@@ -30,4 +30,4 @@ void scale_into(const pc::Image& image, const PixelBuffer& buffer, Rect dst, std
 // Fills the buffer with black outside `keep` (the bars around the picture).
 void clear_outside(const PixelBuffer& buffer, Rect keep);
 
-}  // namespace window
+}  // namespace host_kit

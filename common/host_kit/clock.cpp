@@ -1,9 +1,9 @@
-#include "host_window/clock.h"
+#include "host_kit/clock.h"
 
 #include <cerrno>
 #include <ctime>
 
-namespace window {
+namespace host_kit {
 
 namespace {
 
@@ -26,4 +26,4 @@ void RealClock::sleep_until(std::uint64_t t_ns) const {
     }
 }
 
-}  // namespace window
+}  // namespace host_kit

@@ -1,6 +1,6 @@
-#include "host_window/typematic.h"
+#include "host_kit/typematic.h"
 
-namespace window {
+namespace host_kit {
 
 void Typematic::key_down(pc::Key key, std::uint64_t now_ns) {
     held_ = key;
@@ -26,4 +26,4 @@ std::optional<std::uint64_t> Typematic::next_ns() const {
     return next_ns_;
 }
 
-}  // namespace window
+}  // namespace host_kit

@@ -8,7 +8,7 @@
 
 #include "pc/keys.h"
 
-namespace window {
+namespace host_kit {
 
 // The US key at this position, or nothing for a key the PC keyboard has no word for (the
 // modifiers, the locks, the multimedia keys).
@@ -21,4 +21,4 @@ std::optional<pc::Key> us_key_at(std::uint16_t usb_usage);
 // other key goes by position.
 std::optional<pc::Key> translate_key(std::uint16_t usb_usage, char32_t printed);
 
-}  // namespace window
+}  // namespace host_kit

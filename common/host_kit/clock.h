@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace window {
+namespace host_kit {
 
 class RealClock {
 public:
@@ -18,4 +18,4 @@ private:
     std::uint64_t origin_ns_;
 };
 
-}  // namespace window
+}  // namespace host_kit

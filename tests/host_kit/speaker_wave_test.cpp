@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "host_window/speaker_wave.h"
+#include "host_kit/speaker_wave.h"
 
-using window::SpeakerWave;
+using host_kit::SpeakerWave;
 
 namespace {
 
@@ -66,7 +66,7 @@ TEST(SpeakerWave, TheToneIsWhatTheTimerCanDivide) {
         {18, 1193182.0 / (66287 - 65536)},  // the divisor no longer fits 16 bits
         {2000000, 0},
     };
-    for (const Case& c : cases) EXPECT_DOUBLE_EQ(window::timer_tone_hz(c.hz), c.tone) << c.hz;
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(host_kit::timer_tone_hz(c.hz), c.tone) << c.hz;
 }
 
 TEST(SpeakerWave, ADeviceThatAsksTooFastStillGetsClicksOfTheirLength) {

@@ -1,8 +1,8 @@
-#include "host_window/speaker_wave.h"
+#include "host_kit/speaker_wave.h"
 
 #include <cmath>
 
-namespace window {
+namespace host_kit {
 
 namespace {
 constexpr double timer_input_hz = 1193182.0;
@@ -77,4 +77,4 @@ void SpeakerWave::render(std::int16_t* out, int n, std::uint64_t now_ns) {
     }
 }
 
-}  // namespace window
+}  // namespace host_kit

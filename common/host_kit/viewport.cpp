@@ -1,8 +1,8 @@
-#include "host_window/viewport.h"
+#include "host_kit/viewport.h"
 
 #include <algorithm>
 
-namespace window {
+namespace host_kit {
 
 namespace {
 
@@ -55,4 +55,4 @@ DriverPoint driver_point(Rect picture, int window_x, int window_y) {
     return {2 * column, line};
 }
 
-}  // namespace window
+}  // namespace host_kit

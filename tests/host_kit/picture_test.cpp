@@ -2,10 +2,10 @@
 
 #include <array>
 
-#include "host_window/picture.h"
+#include "host_kit/picture.h"
 #include "pc/video.h"
 
-using window::Picture;
+using host_kit::Picture;
 
 namespace {
 
@@ -69,7 +69,7 @@ TEST(Picture, AChangeShowsBlendedForOneFrameThenAlone) {
     const Picture::Key changing = p.key();
     pc::Image image;
     p.compose(image);
-    EXPECT_EQ(at(image, 5, 5), window::blend_pixels(0xFFFFFF, 0));
+    EXPECT_EQ(at(image, 5, 5), host_kit::blend_pixels(0xFFFFFF, 0));
     p.add(2, f.make(15, false));
     EXPECT_NE(p.key(), changing);
     p.compose(image);
@@ -103,5 +103,5 @@ TEST(Picture, BlendsInLinearLight) {
         {0x808080, 0x808080, 0x808080},
         {0x000000, 0x000000, 0x000000},
     };
-    for (const Case& c : cases) EXPECT_EQ(window::blend_pixels(c.a, c.b), c.mean) << std::hex << c.a << " " << c.b;
+    for (const Case& c : cases) EXPECT_EQ(host_kit::blend_pixels(c.a, c.b), c.mean) << std::hex << c.a << " " << c.b;
 }

@@ -1,4 +1,4 @@
-#include "host_window/screenshot.h"
+#include "host_kit/screenshot.h"
 
 #include <cstdio>
 #include <string>
@@ -6,7 +6,7 @@
 
 #include "png/png_writer.h"
 
-namespace window {
+namespace host_kit {
 
 namespace {
 constexpr int last_number = 9999;
@@ -30,4 +30,4 @@ std::optional<std::filesystem::path> save_screenshot(const std::filesystem::path
     return path;
 }
 
-}  // namespace window
+}  // namespace host_kit

@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "host_window/mouse_feed.h"
+#include "host_kit/mouse_feed.h"
 
-using window::MouseFeed;
-using window::MouseState;
+using host_kit::MouseFeed;
+using host_kit::MouseState;
 
 namespace {
 

@@ -2,7 +2,7 @@
 // Where the picture goes in the window, and where a window point lands on the picture. Pure
 // arithmetic, so that it can be checked without a window.
 
-namespace window {
+namespace host_kit {
 
 struct Size {
     int w = 0;
@@ -40,4 +40,4 @@ struct DriverPoint {
 };
 DriverPoint driver_point(Rect picture, int window_x, int window_y);
 
-}  // namespace window
+}  // namespace host_kit

@@ -1,10 +1,10 @@
-#include "host_window/picture.h"
+#include "host_kit/picture.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-namespace window {
+namespace host_kit {
 
 namespace {
 
@@ -119,4 +119,4 @@ void Picture::compose(pc::Image& out) const {
     for (std::size_t i = 0; i < out.pixels.size(); ++i) out.pixels[i] = blend_pixels(out.pixels[i], scratch_.pixels[i]);
 }
 
-}  // namespace window
+}  // namespace host_kit

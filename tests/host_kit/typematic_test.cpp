@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "host_window/typematic.h"
+#include "host_kit/typematic.h"
 
 using pc::Key;
-using window::Typematic;
+using host_kit::Typematic;
 
 TEST(Typematic, RepeatsTheHeldKeyAfterTheDelayAtTheKeyboardsRate) {
     constexpr std::uint64_t down = 1'000'000'000;
@@ -13,10 +13,10 @@ TEST(Typematic, RepeatsTheHeldKeyAfterTheDelayAtTheKeyboardsRate) {
     };
     const Case cases[] = {
         {down, 0},
-        {down + window::typematic_delay_ns - 1, 0},
-        {down + window::typematic_delay_ns, 1},
-        {down + window::typematic_delay_ns + window::typematic_period_ns - 1, 1},
-        {down + window::typematic_delay_ns + window::typematic_period_ns, 2},
+        {down + host_kit::typematic_delay_ns - 1, 0},
+        {down + host_kit::typematic_delay_ns, 1},
+        {down + host_kit::typematic_delay_ns + host_kit::typematic_period_ns - 1, 1},
+        {down + host_kit::typematic_delay_ns + host_kit::typematic_period_ns, 2},
         {down + 1'500'000'000, 11},  // 10.9 a second after the first
     };
     for (const Case& c : cases) {
@@ -33,8 +33,8 @@ TEST(Typematic, OnlyTheLastKeyPressedRepeatsUntilItIsReleased) {
     t.key_down(Key::b, 100'000'000);
     t.key_up(Key::a);  // releasing the earlier key does not stop the later one
     ASSERT_EQ(t.held(), Key::b);
-    EXPECT_EQ(t.next_ns(), 100'000'000 + window::typematic_delay_ns);
-    EXPECT_EQ(t.take_due(100'000'000 + window::typematic_delay_ns), 1);
+    EXPECT_EQ(t.next_ns(), 100'000'000 + host_kit::typematic_delay_ns);
+    EXPECT_EQ(t.take_due(100'000'000 + host_kit::typematic_delay_ns), 1);
     t.key_up(Key::b);
     EXPECT_FALSE(t.next_ns().has_value());
     EXPECT_EQ(t.take_due(10'000'000'000), 0);

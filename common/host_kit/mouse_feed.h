@@ -5,7 +5,7 @@
 #include <deque>
 #include <optional>
 
-namespace window {
+namespace host_kit {
 
 struct MouseState {
     int x = 0;        // driver position, half pixels
@@ -36,4 +36,4 @@ private:
     MouseState last_{320, 100, 0};  // the driver's position after its reset
 };
 
-}  // namespace window
+}  // namespace host_kit

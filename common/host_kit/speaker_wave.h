@@ -8,7 +8,7 @@
 #include <atomic>
 #include <cstdint>
 
-namespace window {
+namespace host_kit {
 
 // The frequency the speaker really gives: the timer divides 1193182 Hz by a whole number.
 double timer_tone_hz(std::uint32_t requested_hz);
@@ -51,4 +51,4 @@ private:
     double phase_ = 0;  // 0..1
 };
 
-}  // namespace window
+}  // namespace host_kit

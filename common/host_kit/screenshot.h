@@ -7,7 +7,7 @@
 
 #include "pc/frame.h"
 
-namespace window {
+namespace host_kit {
 
 // PROGRAM-NNNN.png with the first number from 0001 that no file in `dir` has yet; nothing when
 // all 9999 are taken.
@@ -18,4 +18,4 @@ std::optional<std::filesystem::path> first_free_screenshot(const std::filesystem
 std::optional<std::filesystem::path> save_screenshot(const std::filesystem::path& dir, std::string_view program,
                                                      const pc::Frame& frame);
 
-}  // namespace window
+}  // namespace host_kit
