@@ -4,6 +4,7 @@ set -euo pipefail
 packages=(
   cmake make g++ pkg-config gzip
   libsdl2-dev libpng-dev zlib1g-dev libgif-dev
+  libexpat1-dev nlohmann-json3-dev libzstd-dev tiled
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   console-data
   clang libclang-rt-14-dev

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
 
 #include "bank_files.h"
 #include "errors.h"
 #include "sheet.h"
+#include "tiled_map.h"
 
 namespace pixsheet {
 
@@ -29,16 +31,26 @@ const char usage_text[] =
     "      row counters to match); --map writes an empty NAME.map, which the editor needs\n"
     "      to load the others. NAME.map is never touched without --map. The editor asks\n"
     "      for names of at most 8 characters.\n"
+    "  pixsheet import-map IN.tmx|IN.tmj|IN.json NAME\n"
+    "      Writes NAME.map from a Tiled map: orthogonal, at most 100 x 50 tiles, its first\n"
+    "      tile layer in CSV, base64, or base64 with zlib, gzip or zstd. A cell is the\n"
+    "      tile's gid less the first tileset's firstgid (objects 0..99), or -1 where the\n"
+    "      layer is empty; map rows 0..49 from the top left, the rest as a fresh bank has it.\n"
+    "      Flipped or rotated tiles and gids past the 100 objects are refused.\n"
     "  pixsheet map NAME.map NAME.std OUT.png [--tmx OUT.tmx]\n"
     "      The layout map as the 1600 x 800 picture it describes (100 x 50 tiles; a\n"
-    "      negative cell is empty). --tmx also writes a Tiled map, with the sheet as its\n"
+    "      cell that holds no object is empty). --tmx also writes a Tiled map, with the sheet as its\n"
     "      tileset in OUT-sheet.png beside it (gid = object number + 1, 0 for empty).\n"
     "  pixsheet gif NAME.map NAME.std OUT.gif\n"
     "      The layout screen's background animation (objects 35, 36, 37 cycling in the\n"
     "      top-left 20 x 11 cells) as a looping GIF at the editor's pace.\n"
     "\n"
     "Objects may come from an .inf file wherever a .std is named. No file is replaced\n"
-    "unless --force is given. Exit status: 0 done, 1 bad input, 2 bad usage.\n";
+    "unless --force is given. The editor loads names of up to 8 characters; a longer\n"
+    "NAME for the files written is refused. pixsheet --version prints the version.\n"
+    "Exit status: 0 done, 1 bad input, 2 bad usage.\n";
+
+const char version_text[] = "pixsheet (pixane) " PIXSHEET_VERSION "\n";
 
 namespace {
 
@@ -60,6 +72,7 @@ const std::vector<CommandRule>& actions() {
         {"export", Action::export_sheet, 2, "NAME.std|NAME.inf OUT.png",
          {{"--scale", true}, {"--grid", false}, {"--used", false}, {"--force", false}}},
         {"import", Action::import_sheet, 2, "IN.png NAME", {{"--inf", false}, {"--map", false}, {"--force", false}}},
+        {"import-map", Action::import_map, 2, "IN.tmx|IN.tmj|IN.json NAME", {{"--force", false}}},
         {"map", Action::render_map, 3, "NAME.map NAME.std OUT.png", {{"--tmx", true}, {"--force", false}}},
         {"gif", Action::render_gif, 3, "NAME.map NAME.std OUT.gif", {{"--force", false}}},
     };
@@ -85,6 +98,19 @@ void set_option(CommandLine& line, std::string_view name, std::string_view value
     else if (name == "--tmx") line.tmx = std::string(value);
 }
 
+// The editor reads a file name as one word of at most 8 characters; a longer base name would
+// give files it can never load.
+constexpr std::size_t longest_bank_name = 8;
+
+void check_bank_name(const std::string& command, const std::string& name) {
+    if (name.empty()) throw UsageError(command + ": NAME is empty");
+    const std::string base = std::filesystem::path(name).filename().string();
+    if (base.empty()) throw UsageError(command + ": NAME '" + name + "' names no file");
+    if (base.size() > longest_bank_name)
+        throw UsageError(command + ": the name '" + base + "' has " + std::to_string(base.size()) +
+                         " characters; the editor loads names of up to 8 characters");
+}
+
 }  // namespace
 
 CommandLine parse_command_line(std::span<const std::string_view> args) {
@@ -92,6 +118,10 @@ CommandLine parse_command_line(std::span<const std::string_view> args) {
     if (args.empty()) throw UsageError("no command given (pixsheet --help lists them)");
     const auto is_help = [](std::string_view a) { return a == "--help" || a == "-h"; };
     if (is_help(args[0]) || args[0] == "help") return line;
+    if (args[0] == "--version") {
+        line.action = Action::version;
+        return line;
+    }
     const auto& table = actions();
     const auto rule = std::find_if(table.begin(), table.end(), [&](const CommandRule& a) { return a.name == args[0]; });
     if (rule == table.end())
@@ -142,8 +172,9 @@ CommandLine parse_command_line(std::span<const std::string_view> args) {
         if (!is_std_name(source) && !is_inf_name(source))
             throw UsageError(command + ": the objects come from a .std or .inf file, not '" + source + "'");
     }
-    if (line.action == Action::import_sheet && line.operands[1].empty())
-        throw UsageError("import: NAME is empty");
+    if (line.action == Action::import_sheet || line.action == Action::import_map) check_bank_name(command, line.operands[1]);
+    if (line.action == Action::import_map && !is_tiled_map_name(line.operands[0]))
+        throw UsageError("import-map: reads a Tiled map (.tmx, .tmj or .json), not '" + line.operands[0] + "'");
     return line;
 }
 

@@ -9,7 +9,7 @@
 
 namespace pixsheet {
 
-enum class Action { help, export_sheet, import_sheet, render_map, render_gif };
+enum class Action { help, version, export_sheet, import_sheet, import_map, render_map, render_gif };
 
 struct CommandLine {
     Action action = Action::help;
@@ -27,5 +27,6 @@ struct CommandLine {
 CommandLine parse_command_line(std::span<const std::string_view> args);
 
 extern const char usage_text[];
+extern const char version_text[];
 
 }  // namespace pixsheet

@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -31,6 +32,27 @@ OutputFiles::Writer png_of(IndexedImage image) {
 }
 
 std::vector<std::uint8_t> bytes_of(const std::string& text) { return {text.begin(), text.end()}; }
+
+// An indexed sheet is taken by its indices only where each index it uses shows, opaque, the
+// colour the editor shows for it. An image editor that keeps a picture indexed may still
+// reorder or shorten its palette; such a sheet is taken by its colours.
+bool has_default_colours(const SheetPicture& picture) {
+    std::array<bool, 256> used{};
+    for (const std::uint8_t index : picture.indices) used[index] = true;
+    for (std::size_t i = 0; i < used.size(); ++i)
+        if (used[i] && (i >= picture.palette.size() || !picture.opaque[i] || !(picture.palette[i] == default_palette()[i])))
+            return false;
+    return true;
+}
+
+// An index past the end of the palette is shown black, as most viewers show it.
+std::vector<pc::Rgb> indexed_colours(const SheetPicture& picture) {
+    std::vector<pc::Rgb> colours;
+    colours.reserve(picture.indices.size());
+    for (const std::uint8_t index : picture.indices)
+        colours.push_back(index < picture.palette.size() ? picture.palette[index] : pc::Rgb{0, 0, 0});
+    return colours;
+}
 
 // The two inputs of `map` and `gif`: NAME.map and the objects its cells name.
 struct MapInputs {
@@ -65,8 +87,10 @@ void import_sheet(const CommandLine& line) {
     out.add_input(source);
     SheetPicture picture = read_sheet_png(source);
     IndexedImage sheet(picture.width, picture.height);
+    const bool by_index = picture.indexed && has_default_colours(picture);
+    if (picture.indexed && !by_index) picture.colours = indexed_colours(picture);
     long changed = 0;
-    if (picture.indexed) {
+    if (by_index) {
         sheet.pixels = std::move(picture.indices);
     } else {
         ColourMatcher matcher(default_palette());
@@ -84,7 +108,7 @@ void import_sheet(const CommandLine& line) {
     }
     if (line.map) out.add(name + ".map", bytes_of(layout_map_text(fresh_layout_map())));
     out.commit();
-    if (!picture.indexed)
+    if (!by_index)
         std::printf("%s: %ld of %zu pixels changed colour\n", source.string().c_str(), changed,
                     picture.colours.size());
 }

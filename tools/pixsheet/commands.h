@@ -1,5 +1,5 @@
 #pragma once
-// The four commands. Each throws InputError for bad input and writes all its files or none.
+// The commands. Each throws InputError for bad input and writes all its files or none.
 
 #include "command_line.h"
 
@@ -7,6 +7,7 @@ namespace pixsheet {
 
 void export_sheet(const CommandLine& line);
 void import_sheet(const CommandLine& line);
+void import_map(const CommandLine& line);
 void render_map(const CommandLine& line);
 void render_gif(const CommandLine& line);
 

@@ -14,8 +14,8 @@ namespace {
 
 // A map file is 25000 bytes or so; anything far larger is not one.
 constexpr std::uintmax_t largest_map_file = 1 << 20;
-constexpr int highest_object = 99;
 constexpr int lowest_cell = std::numeric_limits<std::int16_t>::min();
+constexpr int highest_cell = std::numeric_limits<std::int16_t>::max();
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
 
@@ -46,11 +46,12 @@ LayoutMap read_layout_map(const fs::path& path) {
                              " cells; a layout map has 10000");
         int value = 0;
         const auto [next, ec] = std::from_chars(p, end, value);
-        if (ec != std::errc{} || (next != end && !is_blank(*next)))
+        if ((ec != std::errc{} && ec != std::errc::result_out_of_range) || (next != end && !is_blank(*next)))
             throw InputError(path.string() + ": " + cell_name(index) + " is not a number");
-        if (value > highest_object || value < lowest_cell)
-            throw InputError(path.string() + ": " + cell_name(index) + " holds " + std::to_string(value) +
-                             ", which is no object number (0..99, or negative for empty)");
+        if (ec == std::errc::result_out_of_range || value > highest_cell || value < lowest_cell)
+            throw InputError(path.string() + ": " + cell_name(index) + " holds " +
+                             std::string(p, static_cast<std::size_t>(next - p)) +
+                             ", more than a cell's 16 bits hold (-32768..32767)");
         map.cells[index] = static_cast<std::int16_t>(value);
         p = next;
     }

@@ -15,8 +15,10 @@ int main(int argc, char** argv) {
         const CommandLine line = parse_command_line(args);
         switch (line.action) {
             case Action::help: std::fputs(usage_text, stdout); break;
+            case Action::version: std::fputs(version_text, stdout); break;
             case Action::export_sheet: export_sheet(line); break;
             case Action::import_sheet: import_sheet(line); break;
+            case Action::import_map: import_map(line); break;
             case Action::render_map: render_map(line); break;
             case Action::render_gif: render_gif(line); break;
         }

@@ -115,6 +115,18 @@ SheetPicture read_sheet_png(const fs::path& path) {
     picture.indexed = colour_type == PNG_COLOR_TYPE_PALETTE;
     if (picture.indexed) {
         png_set_packing(png);  // 1, 2 and 4-bit indices to one byte each
+        png_colorp entries = nullptr;
+        int count = 0;
+        png_get_PLTE(png, info, &entries, &count);
+        png_bytep alphas = nullptr;
+        int alpha_count = 0;
+        png_get_tRNS(png, info, &alphas, &alpha_count, nullptr);
+        for (int i = 0; i < count; ++i) {
+            const std::uint8_t alpha = i < alpha_count ? alphas[i] : 0xFF;
+            const auto over_black = [alpha](std::uint8_t c) { return static_cast<std::uint8_t>((c * alpha + 127) / 255); };
+            picture.palette.push_back({over_black(entries[i].red), over_black(entries[i].green), over_black(entries[i].blue)});
+            picture.opaque.push_back(alpha == 0xFF);
+        }
     } else {
         png_set_expand(png);  // low-bit grey to 8 bits, a tRNS colour to alpha
         png_set_strip_16(png);

@@ -9,14 +9,16 @@
 
 namespace pixsheet {
 
-// Either the palette indices of an indexed PNG, as they are, or the colours of any other kind
-// (grey, RGB, with or without alpha, 16-bit channels cut to 8), each already laid over black
-// where it is not opaque.
+// Either the palette indices of an indexed PNG with its palette, or the colours of any other
+// kind (grey, RGB, with or without alpha, 16-bit channels cut to 8). Colours, the palette's
+// too, are already laid over black where they are not opaque.
 struct SheetPicture {
     int width = 0;
     int height = 0;
     bool indexed = false;
     std::vector<std::uint8_t> indices;  // when indexed
+    std::vector<pc::Rgb> palette;       // when indexed: PLTE, as many entries as it has
+    std::vector<bool> opaque;           // when indexed: per palette entry, no tRNS alpha below 255
     std::vector<pc::Rgb> colours;       // when not
 };
 

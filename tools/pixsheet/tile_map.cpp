@@ -25,7 +25,7 @@ IndexedImage render_cells(const LayoutMap& map, const Bank& bank, int columns, i
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
             const int v = map.at(c, r);
-            if (v < 0) continue;
+            if (!holds_object(v)) continue;
             const ObjectPixels& object = bank.objects[v];
             for (int i = 0; i < object_side; ++i)
                 for (int k = 0; k < object_side; ++k)
@@ -54,7 +54,7 @@ std::string tmx_text(const LayoutMap& map, std::string_view tileset_name, std::s
     for (int y = 0; y < layout_rows; ++y) {
         for (int x = 0; x < layout_columns; ++x) {
             const int v = map.at(x, y);
-            text += std::to_string(v < 0 ? 0 : v + 1);
+            text += std::to_string(holds_object(v) ? v + 1 : 0);
             if (x + 1 < layout_columns || y + 1 < layout_rows) text += ',';
         }
         text += '\n';

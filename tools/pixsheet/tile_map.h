@@ -15,12 +15,12 @@ inline constexpr int layout_columns = map_columns;
 inline constexpr int layout_rows = shown_map_rows;
 
 // Map cells (0..columns-1, 0..rows-1) drawn as the layout window draws them: each its object's
-// 16 x 16 pixels, colour 0 included; a negative cell is all colour 0.
+// 16 x 16 pixels, colour 0 included; a cell that holds no object is all colour 0.
 IndexedImage render_cells(const LayoutMap& map, const Bank& bank, int columns, int rows);
 
 // An orthogonal 100 x 50 map of 16 x 16 tiles with one CSV layer, and one tileset whose image
 // is the sheet (10 x 10 tiles of 16 x 16, no gaps) in the file `sheet_file` beside it. A tile's
-// gid is its object number + 1; an empty cell is 0.
+// gid is its object number + 1; a cell that holds no object is 0.
 std::string tmx_text(const LayoutMap& map, std::string_view tileset_name, std::string_view sheet_file);
 
 }  // namespace pixsheet

@@ -1,0 +1,309 @@
+#include "tiled_map.h"
+
+#include <expat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string_view>
+
+#include "errors.h"
+#include "layer_data.h"
+
+namespace pixsheet {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A 100 x 50 map takes a few tens of kilobytes even as XML tiles; a file far larger is not
+// a map for the layout.
+constexpr std::uintmax_t largest_map_file = 64u << 20;
+
+std::string lower_extension(const fs::path& path) {
+    std::string ext = path.extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext;
+}
+
+std::string read_text(const fs::path& path) {
+    std::error_code error;
+    const auto size = fs::file_size(path, error);
+    if (error) throw InputError(path.string() + ": " + error.message());
+    if (size > largest_map_file) throw InputError(path.string() + ": too large for a Tiled map of the layout");
+    std::string text(static_cast<std::size_t>(size), '\0');
+    std::ifstream in(path, std::ios::binary);
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!in || static_cast<std::uintmax_t>(in.gcount()) != size) throw InputError(path.string() + ": cannot read it");
+    return text;
+}
+
+// Raised inside the readers; the caller puts the file's name in front.
+struct NotAMap : std::runtime_error {
+    explicit NotAMap(const std::string& what) : std::runtime_error(what) {}
+};
+
+template <typename T>
+T number_text(std::string_view text, std::string_view what) {
+    T value{};
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc{} || end != text.data() + text.size() || text.empty())
+        throw NotAMap(std::string(what) + " is '" + std::string(text) + "', not a whole number");
+    return value;
+}
+
+// --- TMX ----------------------------------------------------------------------------------
+
+class TmxReader {
+public:
+    TiledMap map;
+
+    void parse(const std::string& text) {
+        const std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(XML_ParserCreate("UTF-8"), XML_ParserFree);
+        if (!parser) throw InputError("out of memory");
+        parser_ = parser.get();
+        XML_SetUserData(parser_, this);
+        XML_SetElementHandler(parser_, on_start, on_end);
+        XML_SetCharacterDataHandler(parser_, on_text);
+        if (XML_Parse(parser_, text.data(), static_cast<int>(text.size()), XML_TRUE) != XML_STATUS_OK) {
+            if (!problem_.empty()) throw NotAMap(problem_);
+            throw NotAMap("not a TMX file (line " + std::to_string(XML_GetCurrentLineNumber(parser_)) + ": " +
+                          XML_ErrorString(XML_GetErrorCode(parser_)) + ")");
+        }
+        if (!seen_map_) throw NotAMap("not a TMX file (no <map> element)");
+    }
+
+private:
+    XML_Parser parser_ = nullptr;
+    std::string problem_;
+    std::vector<std::string> open_;  // the elements we are inside, outermost first
+    bool seen_map_ = false;
+    std::size_t first_layer_depth_ = 0;  // open_.size() inside the first <layer>, 0 when not in it
+
+    static std::string_view attribute(const XML_Char** attributes, std::string_view name) {
+        for (std::size_t i = 0; attributes[i]; i += 2)
+            if (name == attributes[i]) return attributes[i + 1];
+        return {};
+    }
+
+    static bool has_attribute(const XML_Char** attributes, std::string_view name) {
+        for (std::size_t i = 0; attributes[i]; i += 2)
+            if (name == attributes[i]) return true;
+        return false;
+    }
+
+    bool in_first_layer_data() const {
+        return first_layer_depth_ != 0 && open_.size() == first_layer_depth_ + 1 && open_.back() == "data";
+    }
+
+    void start(std::string_view name, const XML_Char** attributes) {
+        const std::string_view parent = open_.empty() ? std::string_view{} : std::string_view(open_.back());
+        if (open_.empty()) {
+            if (name != "map") throw NotAMap("not a Tiled map (its XML root is <" + std::string(name) + ">)");
+            seen_map_ = true;
+            map.orientation = attribute(attributes, "orientation");
+            map.infinite = attribute(attributes, "infinite") == "1";
+            map.width = number_text<int>(attribute(attributes, "width"), "the map's width");
+            map.height = number_text<int>(attribute(attributes, "height"), "the map's height");
+        } else if (name == "tileset" && parent == "map") {
+            map.firstgids.push_back(number_text<std::uint32_t>(attribute(attributes, "firstgid"), "a tileset's firstgid"));
+        } else if (name == "layer" && (parent == "map" || parent == "group")) {
+            if (++map.tile_layers == 1) {
+                TiledLayer& layer = map.first_layer;
+                layer.name = attribute(attributes, "name");
+                layer.width = has_attribute(attributes, "width")
+                                  ? number_text<int>(attribute(attributes, "width"), "the layer's width")
+                                  : map.width;
+                layer.height = has_attribute(attributes, "height")
+                                   ? number_text<int>(attribute(attributes, "height"), "the layer's height")
+                                   : map.height;
+                first_layer_depth_ = open_.size() + 1;
+            }
+        } else if (name == "data" && first_layer_depth_ != 0 && open_.size() == first_layer_depth_) {
+            TiledLayerData& data = map.first_layer.data;
+            const std::string_view encoding = attribute(attributes, "encoding");
+            if (encoding.empty()) data.encoding = TiledLayerData::Encoding::xml;
+            else if (encoding == "csv") data.encoding = TiledLayerData::Encoding::csv;
+            else if (encoding == "base64") data.encoding = TiledLayerData::Encoding::base64;
+            else
+                throw NotAMap("layer data encoded as '" + std::string(encoding) +
+                              "', which pixsheet cannot read (csv, base64 and XML tiles it can)");
+            data.compression = attribute(attributes, "compression");
+        } else if (in_first_layer_data()) {
+            if (name == "chunk") map.first_layer.data.chunked = true;
+            if (name == "tile") {
+                const std::string_view gid = attribute(attributes, "gid");
+                map.first_layer.data.gids.push_back(gid.empty() ? 0 : number_text<std::uint32_t>(gid, "a tile's gid"));
+            }
+        }
+        open_.emplace_back(name);
+    }
+
+    void end() {
+        if (open_.size() == first_layer_depth_) first_layer_depth_ = 0;  // the other layers are not read
+        open_.pop_back();
+    }
+
+    void text(std::string_view chars) {
+        if (in_first_layer_data()) map.first_layer.data.text += chars;
+    }
+
+    // Expat calls C functions; a problem stops the parse and is kept for the message.
+    template <typename F>
+    static void guarded(void* self, F&& f) {
+        auto* reader = static_cast<TmxReader*>(self);
+        try {
+            f(*reader);
+        } catch (const std::exception& e) {
+            reader->problem_ = e.what();
+            XML_StopParser(reader->parser_, XML_FALSE);
+        }
+    }
+    static void on_start(void* self, const XML_Char* name, const XML_Char** attributes) {
+        guarded(self, [&](TmxReader& r) { r.start(name, attributes); });
+    }
+    static void on_end(void* self, const XML_Char*) {
+        guarded(self, [](TmxReader& r) { r.end(); });
+    }
+    static void on_text(void* self, const XML_Char* chars, int length) {
+        guarded(self, [&](TmxReader& r) { r.text(std::string_view(chars, static_cast<std::size_t>(length))); });
+    }
+};
+
+// --- JSON ---------------------------------------------------------------------------------
+
+using nlohmann::json;
+
+template <typename T>
+T json_number(const json& object, const char* key, std::string_view what) {
+    const auto found = object.find(key);
+    if (found == object.end()) throw NotAMap("not a Tiled map (" + std::string(what) + " is missing)");
+    if (!found->is_number_integer() || (found->is_number_unsigned() ? found->get<std::uint64_t>() > std::numeric_limits<T>::max()
+                                                                     : found->get<std::int64_t>() < std::numeric_limits<T>::min()))
+        throw NotAMap(std::string(what) + " is " + found->dump() + ", not a whole number");
+    return found->get<T>();
+}
+
+std::string json_string(const json& object, const char* key) {
+    const auto found = object.find(key);
+    return found != object.end() && found->is_string() ? found->get<std::string>() : std::string{};
+}
+
+void json_layers(const json& list, TiledMap& map) {
+    if (!list.is_array()) throw NotAMap("not a Tiled map (its layers are not a list)");
+    for (const json& layer : list) {
+        if (!layer.is_object()) throw NotAMap("not a Tiled map (a layer is not an object)");
+        const std::string type = json_string(layer, "type");
+        if (type == "group") {
+            if (layer.contains("layers")) json_layers(layer["layers"], map);
+            continue;
+        }
+        if (type != "tilelayer" || ++map.tile_layers > 1) continue;
+        TiledLayer& first = map.first_layer;
+        first.name = json_string(layer, "name");
+        first.width = layer.contains("width") ? json_number<int>(layer, "width", "the layer's width") : map.width;
+        first.height = layer.contains("height") ? json_number<int>(layer, "height", "the layer's height") : map.height;
+        TiledLayerData& data = first.data;
+        data.chunked = layer.contains("chunks");
+        data.compression = json_string(layer, "compression");
+        const std::string encoding = json_string(layer, "encoding");
+        if (data.chunked) continue;
+        const auto found = layer.find("data");
+        if (found == layer.end()) throw NotAMap("the first tile layer has no data");
+        if (encoding == "base64") {
+            if (!found->is_string()) throw NotAMap("the first tile layer's base64 data is not a string");
+            data.encoding = TiledLayerData::Encoding::base64;
+            data.text = found->get<std::string>();
+        } else if (encoding.empty() || encoding == "csv") {
+            if (!found->is_array()) throw NotAMap("the first tile layer's data is not a list of gids");
+            data.encoding = TiledLayerData::Encoding::xml;  // numbers already
+            for (const json& gid : *found) {
+                if (!gid.is_number_unsigned() || gid.get<std::uint64_t>() > 0xFFFFFFFFu)
+                    throw NotAMap("the first tile layer's data holds " + gid.dump() + ", which is no gid");
+                data.gids.push_back(gid.get<std::uint32_t>());
+            }
+        } else {
+            throw NotAMap("layer data encoded as '" + encoding +
+                          "', which pixsheet cannot read (csv and base64 it can)");
+        }
+    }
+}
+
+TiledMap parse_json(const std::string& text) {
+    json root;
+    try {
+        root = json::parse(text);
+    } catch (const json::parse_error& e) {
+        // The library's text starts with its own tag; what follows it is the useful part.
+        std::string what = e.what();
+        if (const auto at = what.find("] "); at != std::string::npos) what.erase(0, at + 2);
+        throw NotAMap("not a JSON file (" + what + ")");
+    }
+    if (!root.is_object() || !root.contains("layers") || (root.contains("type") && root["type"] != "map"))
+        throw NotAMap("not a Tiled map (no map object with layers)");
+    TiledMap map;
+    map.orientation = json_string(root, "orientation");
+    map.infinite = root.value("infinite", false) == true;
+    map.width = json_number<int>(root, "width", "the map's width");
+    map.height = json_number<int>(root, "height", "the map's height");
+    if (root.contains("tilesets")) {
+        if (!root["tilesets"].is_array()) throw NotAMap("not a Tiled map (its tilesets are not a list)");
+        for (const json& tileset : root["tilesets"]) {
+            if (!tileset.is_object()) throw NotAMap("not a Tiled map (a tileset is not an object)");
+            map.firstgids.push_back(json_number<std::uint32_t>(tileset, "firstgid", "a tileset's firstgid"));
+        }
+    }
+    json_layers(root["layers"], map);
+    return map;
+}
+
+}  // namespace
+
+bool is_tiled_map_name(const fs::path& path) {
+    const std::string ext = lower_extension(path);
+    return ext == ".tmx" || ext == ".tmj" || ext == ".json";
+}
+
+TiledMap read_tiled_map(const fs::path& path) {
+    const std::string text = read_text(path);
+    try {
+        if (lower_extension(path) == ".tmx") {
+            TmxReader reader;
+            reader.parse(text);
+            return std::move(reader.map);
+        }
+        return parse_json(text);
+    } catch (const NotAMap& e) {
+        throw InputError(path.string() + ": " + e.what());
+    } catch (const nlohmann::json::exception& e) {
+        std::string what = e.what();
+        if (const auto at = what.find("] "); at != std::string::npos) what.erase(0, at + 2);
+        throw InputError(path.string() + ": not a Tiled map (" + what + ")");
+    }
+}
+
+std::vector<std::uint32_t> layer_gids(const TiledLayer& layer) {
+    const std::size_t count = static_cast<std::size_t>(layer.width) * static_cast<std::size_t>(layer.height);
+    const TiledLayerData& data = layer.data;
+    switch (data.encoding) {
+        case TiledLayerData::Encoding::xml:
+            if (data.gids.size() != count)
+                throw InputError("the first tile layer holds " + std::to_string(data.gids.size()) + " tiles; it has " +
+                                 std::to_string(count));
+            return data.gids;
+        case TiledLayerData::Encoding::csv:
+            if (!data.compression.empty())
+                throw InputError("CSV layer data compressed with '" + data.compression + "', which Tiled never writes");
+            return csv_gids(data.text, count);
+        case TiledLayerData::Encoding::base64: return base64_gids(data.text, layer_compression(data.compression), count);
+    }
+    return {};
+}
+
+}  // namespace pixsheet
