@@ -90,14 +90,20 @@ TEST(PixsheetBadInput, IsRefusedWithOneLineAndNothingWritten) {
              write_bytes(d / "b.std", std_bytes(sample_objects()));
          },
          {"map", "b.map", "b.std", "out.png"}, "x 2, y 0"},
-        {"map cell above 99",
+        {"map cell past 16 bits",
          [](const fs::path& d) {
              auto cells = fresh_map();
-             cells[3 * 100 + 7] = 100;
+             cells[3 * 100 + 7] = 32768;
              write_text(d / "b.map", map_text(cells));
              write_bytes(d / "b.std", std_bytes(sample_objects()));
          },
-         {"gif", "b.map", "b.std", "out.gif"}, "x 7, y 3"},
+         {"gif", "b.map", "b.std", "out.gif"}, "x 7, y 3 holds 32768"},
+        {"map cell far past 16 bits",
+         [](const fs::path& d) {
+             write_text(d / "b.map", "-1\n-99999999999999999999\n");
+             write_bytes(d / "b.std", std_bytes(sample_objects()));
+         },
+         {"map", "b.map", "b.std", "out.png"}, "x 1, y 0 holds -99999999999999999999"},
         {"map with more than 10000 cells",
          [](const fs::path& d) {
              write_text(d / "b.map", map_text(fresh_map()) + "5\n");
@@ -140,6 +146,10 @@ TEST(PixsheetBadUsage, IsRefusedWithStatusTwo) {
         {"export", "b.txt", "a.png"},
         {"import", "a.png"},
         {"import", "a.png", "b", "--tmx", "x.tmx"},
+        {"import-map", "a.tmx"},
+        {"import-map", "a.png", "b"},
+        {"import-map", "a.tmx", "b", "--inf"},
+        {"import-map", "a.tmx", ""},
         {"map", "b.map", "b.std"},
         {"map", "b.map", "b.std", "a.png", "--tmx"},
         {"map", "b.map", "b.txt", "a.png"},
@@ -164,7 +174,7 @@ TEST(PixsheetUsage, HelpNamesTheCommandsAndTheColourDistance) {
         const ToolRun run = run_pixsheet(dir, args);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, "");
-        for (const char* word : {"export", "import", "map", "gif", "--force", "OKLab"})
+        for (const char* word : {"export", "import", "import-map", "map", "gif", "--force", "--version", "OKLab"})
             EXPECT_NE(run.out.find(word), std::string::npos) << word;
     }
 }

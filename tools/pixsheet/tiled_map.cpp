@@ -154,10 +154,12 @@ private:
         if (in_first_layer_data()) map.first_layer.data.text += chars;
     }
 
-    // Expat calls C functions; a problem stops the parse and is kept for the message.
+    // Expat calls C functions; a problem stops the parse and is kept for the message. A stopped
+    // parser may still report the end of an empty element: nothing after the problem counts.
     template <typename F>
     static void guarded(void* self, F&& f) {
         auto* reader = static_cast<TmxReader*>(self);
+        if (!reader->problem_.empty()) return;
         try {
             f(*reader);
         } catch (const std::exception& e) {
