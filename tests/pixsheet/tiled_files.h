@@ -3,6 +3,7 @@
 // file around it in TMX or JSON, and a map that pixsheet wrote put into another format.
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct LayerFormatName {
     const char* compression;  // "" for none
 };
 const std::vector<LayerFormatName>& layer_formats();
+// For test names that stay the same from one build to the next.
+inline void PrintTo(const LayerFormatName& format, std::ostream* out) { *out << format.name; }
 const LayerFormatName& format_name(LayerFormat format);
 
 using Gids = std::vector<std::uint32_t>;
