@@ -1,7 +1,7 @@
 # What `cmake --install` puts where, and the Debian package that CPack makes of it.
 #
 # bin/                       pixane, anim, num (and pixsheet when the tree builds it)
-# share/man/man1/            pixane.1.gz, anim.1.gz, num.1.gz
+# share/man/man1/            pixane.1.gz, anim.1.gz, num.1.gz (and pixsheet.1.gz with pixsheet)
 # share/applications/        one desktop entry per program
 # share/icons/hicolor/*/apps the editor's icon, drawn in the editor itself (docs/icon/)
 # share/doc/pixane/          the README, the user guide, the file formats, the headless host,
@@ -36,7 +36,8 @@ install(FILES docs/examples/stdobj.c DESTINATION ${CMAKE_INSTALL_DOCDIR}/example
 install(FILES COPYING DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 
 # The package. Its Depends come from dpkg-shlibdeps (dpkg-dev), which reads the libraries the
-# installed programs really link: SDL2, libpng, giflib for pixsheet, the C and C++ runtimes.
+# installed programs really link: SDL2, libpng, for pixsheet giflib, expat and zstd, the C and C++
+# runtimes.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME pixane)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -50,7 +51,7 @@ in four small files. The sample players anim and num show how a program
 loads the sprites. The three programs behave as they did under DOS in
 1997, on an emulated PC in a window. pixsheet turns the editor's files
 into sprite sheets, layout pictures and tile maps for other editors, and
-sheets back into the editor's files.")
+sheets and Tiled maps back into the editor's files.")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -20,6 +20,6 @@ TEST_P(ManualPage, RendersWithoutWarnings) {
     EXPECT_NE(text.text.find("NAME\n       " + std::string(GetParam()) + " - "), std::string::npos) << text.text;
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, ManualPage, ::testing::Values("pixane", "anim", "num"));
+INSTANTIATE_TEST_SUITE_P(Pages, ManualPage, ::testing::Values("pixane", "anim", "num", "pixsheet"));
 
 }  // namespace

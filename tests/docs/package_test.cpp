@@ -78,7 +78,7 @@ TEST_F(Package, ControlFields) {
         depends.insert(name);
     }
     std::vector<std::string> wanted = {"libc6", "libstdc++6", "libgcc-s1", "libsdl2-2.0-0", "libpng16-16"};
-    if (PIXANE_WITH_PIXSHEET) wanted.push_back("libgif7");
+    if (PIXANE_WITH_PIXSHEET) wanted.insert(wanted.end(), {"libgif7", "libexpat1", "libzstd1"});
     for (const std::string& lib : wanted) EXPECT_TRUE(depends.contains(lib)) << lib << " missing from " << field("Depends");
     for (const std::string& name : depends) EXPECT_EQ(name.find("-dev"), std::string::npos) << name;
 }
@@ -100,7 +100,11 @@ TEST_F(Package, Contents) {
         const std::string s = std::to_string(size);
         wanted.push_back("./usr/share/icons/hicolor/" + s + "x" + s + "/apps/pixane.png");
     }
-    if (PIXANE_WITH_PIXSHEET) wanted.push_back("./usr/bin/pixsheet");
+    if (PIXANE_WITH_PIXSHEET) {
+        wanted.push_back("./usr/bin/pixsheet");
+        wanted.push_back("./usr/share/man/man1/pixsheet.1.gz");
+        wanted.push_back("./usr/share/doc/pixane/pixsheet.md");
+    }
     for (const std::string& f : wanted) EXPECT_TRUE(files.contains(f)) << f;
     for (const std::string& f : files) EXPECT_EQ(f.rfind("./usr/", 0), 0u) << f;
 }
@@ -129,6 +133,7 @@ TEST_F(Package, InstalledProgramsStart) {
     }
     if (PIXANE_WITH_PIXSHEET) {
         EXPECT_EQ(run(quoted(bin / "pixsheet") + " --help >/dev/null 2>&1").status, 0);
+        EXPECT_EQ(run(quoted(bin / "pixsheet") + " --version 2>&1").text, "pixsheet (pixane) " PIXANE_VERSION "\n");
     }
 }
 
@@ -168,8 +173,10 @@ TEST_F(Package, IconsHaveTheirSizes) {
 }
 
 TEST_F(Package, InstalledManualPagesRender) {
-    for (const char* page : {"pixane", "anim", "num"}) {
-        const fs::path gz = root_ / "usr/share/man/man1" / (std::string(page) + ".1.gz");
+    std::vector<std::string> pages = {"pixane", "anim", "num"};
+    if (PIXANE_WITH_PIXSHEET) pages.push_back("pixsheet");
+    for (const std::string& page : pages) {
+        const fs::path gz = root_ / "usr/share/man/man1" / (page + ".1.gz");
         const auto warnings = run("MANWIDTH=80 man --warnings -l " + quoted(gz) + " 2>&1 >/dev/null");
         EXPECT_EQ(warnings.status, 0) << page;
         EXPECT_EQ(warnings.text, "") << page;
