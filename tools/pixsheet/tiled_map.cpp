@@ -11,6 +11,8 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "errors.h"
 #include "layer_data.h"
@@ -21,9 +23,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A 100 x 50 map takes a few tens of kilobytes even as XML tiles; a file far larger is not
-// a map for the layout.
-constexpr std::uintmax_t largest_map_file = 64u << 20;
+// A 100 x 50 map takes a few hundred kilobytes at most, as XML tiles; a file far larger is
+// not a map for the layout.
+constexpr std::uintmax_t largest_map_file = 16u << 20;
 
 std::string lower_extension(const fs::path& path) {
     std::string ext = path.extension().string();
@@ -197,42 +199,54 @@ std::string json_string(const json& object, const char* key) {
     return found != object.end() && found->is_string() ? found->get<std::string>() : std::string{};
 }
 
-void json_layers(const json& list, TiledMap& map) {
-    if (!list.is_array()) throw NotAMap("not a Tiled map (its layers are not a list)");
-    for (const json& layer : list) {
+void json_first_tile_layer(const json& layer, TiledMap& map) {
+    TiledLayer& first = map.first_layer;
+    first.name = json_string(layer, "name");
+    first.width = layer.contains("width") ? json_number<int>(layer, "width", "the layer's width") : map.width;
+    first.height = layer.contains("height") ? json_number<int>(layer, "height", "the layer's height") : map.height;
+    TiledLayerData& data = first.data;
+    data.chunked = layer.contains("chunks");
+    data.compression = json_string(layer, "compression");
+    const std::string encoding = json_string(layer, "encoding");
+    if (data.chunked) return;
+    const auto found = layer.find("data");
+    if (found == layer.end()) throw NotAMap("the first tile layer has no data");
+    if (encoding == "base64") {
+        if (!found->is_string()) throw NotAMap("the first tile layer's base64 data is not a string");
+        data.encoding = TiledLayerData::Encoding::base64;
+        data.text = found->get<std::string>();
+    } else if (encoding.empty() || encoding == "csv") {
+        if (!found->is_array()) throw NotAMap("the first tile layer's data is not a list of gids");
+        data.encoding = TiledLayerData::Encoding::xml;  // numbers already, as XML tiles are
+        for (const json& gid : *found) {
+            if (!gid.is_number_unsigned() || gid.get<std::uint64_t>() > 0xFFFFFFFFu)
+                throw NotAMap("the first tile layer's data holds " + gid.dump() + ", which is no gid");
+            data.gids.push_back(gid.get<std::uint32_t>());
+        }
+    } else {
+        throw NotAMap("layer data encoded as '" + encoding + "', which pixsheet cannot read (csv and base64 it can)");
+    }
+}
+
+// Groups hold layers of their own. They are walked in the file's order with a stack of our
+// own, so that no nesting of groups, however deep, can run the program's stack out.
+void json_layers(const json& top, TiledMap& map) {
+    std::vector<std::pair<const json*, std::size_t>> lists{{&top, 0}};
+    while (!lists.empty()) {
+        const json& list = *lists.back().first;
+        if (!list.is_array()) throw NotAMap("not a Tiled map (its layers are not a list)");
+        const std::size_t at = lists.back().second++;
+        if (at == list.size()) {
+            lists.pop_back();
+            continue;
+        }
+        const json& layer = list[at];
         if (!layer.is_object()) throw NotAMap("not a Tiled map (a layer is not an object)");
         const std::string type = json_string(layer, "type");
         if (type == "group") {
-            if (layer.contains("layers")) json_layers(layer["layers"], map);
-            continue;
-        }
-        if (type != "tilelayer" || ++map.tile_layers > 1) continue;
-        TiledLayer& first = map.first_layer;
-        first.name = json_string(layer, "name");
-        first.width = layer.contains("width") ? json_number<int>(layer, "width", "the layer's width") : map.width;
-        first.height = layer.contains("height") ? json_number<int>(layer, "height", "the layer's height") : map.height;
-        TiledLayerData& data = first.data;
-        data.chunked = layer.contains("chunks");
-        data.compression = json_string(layer, "compression");
-        const std::string encoding = json_string(layer, "encoding");
-        if (data.chunked) continue;
-        const auto found = layer.find("data");
-        if (found == layer.end()) throw NotAMap("the first tile layer has no data");
-        if (encoding == "base64") {
-            if (!found->is_string()) throw NotAMap("the first tile layer's base64 data is not a string");
-            data.encoding = TiledLayerData::Encoding::base64;
-            data.text = found->get<std::string>();
-        } else if (encoding.empty() || encoding == "csv") {
-            if (!found->is_array()) throw NotAMap("the first tile layer's data is not a list of gids");
-            data.encoding = TiledLayerData::Encoding::xml;  // numbers already
-            for (const json& gid : *found) {
-                if (!gid.is_number_unsigned() || gid.get<std::uint64_t>() > 0xFFFFFFFFu)
-                    throw NotAMap("the first tile layer's data holds " + gid.dump() + ", which is no gid");
-                data.gids.push_back(gid.get<std::uint32_t>());
-            }
-        } else {
-            throw NotAMap("layer data encoded as '" + encoding +
-                          "', which pixsheet cannot read (csv and base64 it can)");
+            if (const auto inner = layer.find("layers"); inner != layer.end()) lists.emplace_back(&*inner, 0);
+        } else if (type == "tilelayer" && ++map.tile_layers == 1) {
+            json_first_tile_layer(layer, map);
         }
     }
 }
