@@ -66,7 +66,8 @@ class TmxReader {
 public:
     TiledMap map;
 
-    void parse(const std::string& text) {
+    void parse(std::string_view text) {
+        if (text.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) throw NotAMap("too large for a TMX file");
         const std::unique_ptr<XML_ParserStruct, void (*)(XML_Parser)> parser(XML_ParserCreate("UTF-8"), XML_ParserFree);
         if (!parser) throw InputError("out of memory");
         parser_ = parser.get();
@@ -251,7 +252,7 @@ void json_layers(const json& top, TiledMap& map) {
     }
 }
 
-TiledMap parse_json(const std::string& text) {
+TiledMap parse_json(std::string_view text) {
     json root;
     try {
         root = json::parse(text);
@@ -286,21 +287,29 @@ bool is_tiled_map_name(const fs::path& path) {
     return ext == ".tmx" || ext == ".tmj" || ext == ".json";
 }
 
-TiledMap read_tiled_map(const fs::path& path) {
-    const std::string text = read_text(path);
+TiledMap parse_tiled_map(std::string_view text, TiledFormat format) {
     try {
-        if (lower_extension(path) == ".tmx") {
+        if (format == TiledFormat::tmx) {
             TmxReader reader;
             reader.parse(text);
             return std::move(reader.map);
         }
         return parse_json(text);
     } catch (const NotAMap& e) {
-        throw InputError(path.string() + ": " + e.what());
+        throw InputError(e.what());
     } catch (const nlohmann::json::exception& e) {
         std::string what = e.what();
         if (const auto at = what.find("] "); at != std::string::npos) what.erase(0, at + 2);
-        throw InputError(path.string() + ": not a Tiled map (" + what + ")");
+        throw InputError("not a Tiled map (" + what + ")");
+    }
+}
+
+TiledMap read_tiled_map(const fs::path& path) {
+    const std::string text = read_text(path);
+    try {
+        return parse_tiled_map(text, lower_extension(path) == ".tmx" ? TiledFormat::tmx : TiledFormat::json);
+    } catch (const InputError& e) {
+        throw InputError(path.string() + ": " + e.what());
     }
 }
 

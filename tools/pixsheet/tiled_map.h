@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pixsheet {
@@ -35,11 +36,16 @@ struct TiledMap {
     TiledLayer first_layer;                // the first in the file's order, when there is one
 };
 
+enum class TiledFormat { tmx, json };
+
 // .tmx, .tmj or .json (any case)
 bool is_tiled_map_name(const std::filesystem::path& path);
 
-// Throws InputError, naming the file, for anything that is not a Tiled map.
+// Throws InputError, naming the file, for anything that is not a Tiled map. The extension
+// says which format: .tmx is TMX, the others JSON.
 TiledMap read_tiled_map(const std::filesystem::path& path);
+// The same for the text of a file; the InputError says what is wrong without a file name.
+TiledMap parse_tiled_map(std::string_view text, TiledFormat format);
 
 // The first tile layer's gids: exactly width x height of them, row by row. Throws InputError.
 std::vector<std::uint32_t> layer_gids(const TiledLayer& layer);
