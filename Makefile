@@ -61,7 +61,7 @@ package: build
 # whole log of each in $(FUZZ_BUILD)/fuzz-NAME.log.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS ?= script map load anim_std num_std
+FUZZ_TARGETS ?= script map load anim_std num_std tiled_map
 
 .PHONY: fuzz
 fuzz: deps
@@ -70,7 +70,7 @@ fuzz: deps
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 	@failed=0; root=$(CURDIR)/$(FUZZ_BUILD); mkdir -p $$root/fuzz-findings; \
 	for t in $(FUZZ_TARGETS); do \
-		case $$t in anim_std|num_std) seeds=std;; *) seeds=$$t;; esac; \
+		case $$t in anim_std|num_std) seeds=std;; tiled_map) seeds=tiled;; *) seeds=$$t;; esac; \
 		mkdir -p $$root/fuzz-corpus/$$t; \
 		echo "fuzz_$$t, $(FUZZ_SECONDS) s:"; \
 		if $$root/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
