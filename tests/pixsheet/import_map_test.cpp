@@ -143,7 +143,7 @@ TEST(PixsheetImportMap, RefusesWhatTheLayoutCannotHoldWithOneLineAndWritesNothin
         {"gid past the objects", "in.tmx", tmx_map(3, 2, {1}, {tmx_layer(3, 2, with(3, 101))}), "the tile at x 0, y 1 has gid 101, past the 100 objects (gids 1 to 100)"},
         {"gid past them, firstgid 11", "in.tmj", json_map(3, 2, {11}, {json_layer(3, 2, with(1, 111, 11), LayerFormat::zstd)}), "x 1, y 0 has gid 111, past the 100 objects (gids 11 to 110)"},
         {"gid below the firstgid", "in.tmx", tmx_map(3, 2, {11}, {tmx_layer(3, 2, with(4, 10, 11))}), "x 1, y 1 has gid 10, which no tileset holds (the first starts at 11)"},
-        {"gid of a second tileset", "in.tmx", tmx_map(3, 2, {1, 51}, {tmx_layer(3, 2, with(2, 60))}), "x 2, y 0 has gid 60, from the map's second tileset"},
+        {"gid of a second tileset", "in.tmx", tmx_map(3, 2, {1, 51}, {tmx_layer(3, 2, with(2, 60))}), "x 2, y 0 has gid 60, from another tileset than the first"},
         {"no tileset", "in.json", json_map(3, 2, {}, {json_layer(3, 2, six)}), "x 0, y 0 has gid 1, but the map has no tileset"},
         {"infinite TMX", "in.tmx", tmx_map(3, 2, {1}, {tmx_layer(3, 2, six)}, "orientation=\"orthogonal\" infinite=\"1\""), "an infinite map"},
         {"infinite JSON", "in.json", json_map(3, 2, {1}, {json_layer(3, 2, six)}, "\"orientation\":\"orthogonal\", \"infinite\":true,"), "an infinite map"},

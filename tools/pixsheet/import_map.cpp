@@ -56,7 +56,7 @@ std::int16_t cell_of(std::uint32_t gid, const std::vector<std::uint32_t>& firstg
                          std::to_string(first) + ")");
     if (firstgids.size() > 1 && gid >= firstgids[1] && gid - first < static_cast<std::uint32_t>(object_count))
         throw InputError(tile_at(x, y) + " has gid " + std::to_string(gid) +
-                         ", from the map's second tileset; the objects are the first tileset's tiles");
+                         ", from another tileset than the first; the objects are the first tileset's tiles");
     if (gid - first >= static_cast<std::uint32_t>(object_count))
         throw InputError(tile_at(x, y) + " has gid " + std::to_string(gid) + ", past the 100 objects (gids " +
                          std::to_string(first) + " to " + std::to_string(std::uint64_t{first} + object_count - 1) + ")");
