@@ -63,12 +63,12 @@ struct Result {
     std::string err;
 };
 
-// The editor on `script` in `dir`, with the shim watching the files of Z.
-Result run_editor(const fs::path& dir, const std::string& script, const std::vector<std::string>& fault_env) {
+// A program of the build in `dir`, with the shim watching the files of Z when `fault_env` says
+// what it is to do.
+Result run_program(const std::string& program, const std::vector<std::string>& args, const fs::path& dir,
+                   std::vector<std::string> env, const std::vector<std::string>& fault_env) {
     static int serial = 0;
     const std::string tag = "run-" + std::to_string(++serial);
-    std::ofstream(dir / (tag + ".script"), std::ios::binary) << script;
-    std::vector<std::string> env = {"PIXANE_HOST=headless", "PIXANE_SCRIPT=" + (dir / (tag + ".script")).string()};
     if (!fault_env.empty()) {
         env.insert(env.end(), fault_env.begin(), fault_env.end());
         env.push_back(std::string("LD_PRELOAD=") + PIXANE_FAULT_SHIM);
@@ -77,9 +77,17 @@ Result run_editor(const fs::path& dir, const std::string& script, const std::vec
         const char* asan = std::getenv("ASAN_OPTIONS");
         env.push_back(std::string("ASAN_OPTIONS=") + (asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0");
     }
-    const int status = testing_support::spawn_and_wait(testing_support::build_dir() / "pixane", {}, dir, env,
+    const int status = testing_support::spawn_and_wait(testing_support::build_dir() / program, args, dir, env,
                                                        dir / (tag + ".out"), dir / (tag + ".err"));
     return {status, slurp(dir / (tag + ".err"))};
+}
+
+// The editor on `script`.
+Result run_editor(const fs::path& dir, const std::string& script, const std::vector<std::string>& fault_env) {
+    static int serial = 0;
+    const fs::path path = dir / ("run-script-" + std::to_string(++serial));
+    std::ofstream(path, std::ios::binary) << script;
+    return run_program("pixane", {}, dir, {"PIXANE_HOST=headless", "PIXANE_SCRIPT=" + path.string()}, fault_env);
 }
 
 // Paints object 0 and stores it, so that the save changes every file; saves as Z; quits.
@@ -141,6 +149,47 @@ TEST(CommitFaults, EveryCallOfASaveFailedOrKilledLeavesTheOldSetOrTheNewOne) {
     EXPECT_GT(old_seen, 0);
     EXPECT_GT(new_seen, 0);
     std::printf("%zu calls, each failed and killed at: %d loads found the old set, %d the new one\n", calls.size(), old_seen, new_seen);
+}
+
+TEST(CommitFaults, PixsheetImportWritesItsSetUnderTheSameRule) {
+    // A sheet to import: the editor's earlier Z.std, exported.
+    const fs::path sheet_dir = dir_with_earlier_save("sheet");
+    ASSERT_EQ(run_program("pixsheet", {"export", "Z.std", "in.png"}, sheet_dir, {}, {}).status, 0);
+    const std::string sheet = slurp(sheet_dir / "in.png");  // each directory below replaces the one before
+    const auto with_sheet = [&](const std::string& name) {
+        const fs::path dir = dir_with_earlier_save(name);
+        std::ofstream(dir / "run-in.png", std::ios::binary) << sheet;
+        return dir;
+    };
+    const std::vector<std::string> import = {"import", "run-in.png", "Z", "--inf", "--map", "--force"};
+    const fs::path reference = with_sheet("reference");
+    const Result clean = run_program("pixsheet", import, reference, {}, {"PIXANE_FAULT_MODE=count", "PIXANE_FAULT_LOG=" + (reference / "run-calls").string()});
+    ASSERT_EQ(clean.status, 0) << clean.err;
+    const Files new_set = set_in(reference), old_set = earlier_save();
+    std::istringstream log(slurp(reference / "run-calls"));
+    std::size_t calls = 0;
+    for (std::string line; std::getline(log, line);) ++calls;
+    ASSERT_GT(calls, 30u);
+    int old_seen = 0, new_seen = 0;
+    for (const char* mode : {"fail", "kill"})
+        for (std::size_t n = 1; n <= calls; ++n) {
+            SCOPED_TRACE(std::string(mode) + " at call " + std::to_string(n));
+            const fs::path dir = with_sheet(std::string("pixsheet-") + mode + "-" + std::to_string(n));
+            const Result faulted = run_program("pixsheet", import, dir, {}, {std::string("PIXANE_FAULT_MODE=") + mode, "PIXANE_FAULT_AT=" + std::to_string(n)});
+            // Reading the set completes what a stopped import left.
+            const Result read = run_program("pixsheet", {"export", "Z.inf", "run-out.png"}, dir, {}, {});
+            ASSERT_EQ(read.status, 0) << read.err;
+            const Files found = set_in(dir);
+            const bool is_old = found == old_set, is_new = found == new_set;
+            ASSERT_TRUE(is_old || is_new) << "a mix of two sets after a read";
+            (is_old ? old_seen : new_seen)++;
+            if (std::string(mode) == "fail") {
+                EXPECT_EQ(faulted.status, is_old ? 1 : 0) << faulted.err;
+            }
+        }
+    EXPECT_GT(old_seen, 0);
+    EXPECT_GT(new_seen, 0);
+    std::printf("%zu calls, each failed and killed at: %d reads found the old set, %d the new one\n", calls, old_seen, new_seen);
 }
 
 }  // namespace
