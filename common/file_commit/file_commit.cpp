@@ -142,7 +142,9 @@ void remove_stale(const std::string& file) {
     std::vector<std::string> stale;
     while (const dirent* entry = ::readdir(listing)) {
         const long pid = scheme_pid(entry->d_name, name);
-        if (pid != 0 && pid != ::getpid() && !process_alive(pid)) stale.emplace_back(joined(dir, entry->d_name));
+        // This process's own are stale too: its saves come one after another, and this file's
+        // temporary of the save at work is made only after this.
+        if (pid != 0 && (pid == ::getpid() || !process_alive(pid))) stale.emplace_back(joined(dir, entry->d_name));
     }
     ::closedir(listing);
     for (const std::string& path : stale) ::unlink(path.c_str());
@@ -197,8 +199,7 @@ struct Record {
 
 // A path as the record holds it: a bare name beside the record, otherwise absolute.
 std::string recorded(const std::string& path, const std::string& record) {
-    if (!path.empty() && path.front() == '/') return path;
-    if (dir_of(path) == dir_of(record) && path.find('/') == std::string::npos) return path;
+    if (path.front() == '/') return path;
     if (dir_of(path) == dir_of(record)) return base_of(path);
     char cwd[PATH_MAX];
     if (::getcwd(cwd, sizeof cwd) == nullptr) return path;

@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <random>
 #include <set>
 #include <string>
@@ -83,10 +85,14 @@ struct Signal {
     unsigned seed;
 };
 
+void PrintTo(const Signal& sig, std::ostream* out) { *out << sig.name << ", " << sig.runs << " runs"; }
+
 class KillSoak : public ::testing::TestWithParam<Signal> {};
 
 TEST_P(KillSoak, TheNextLoadFindsOneWholeSave) {
-    const Signal sig = GetParam();
+    Signal sig = GetParam();
+    // More by hand: PIXANE_KILL_RUNS=N runs N of each.
+    if (const char* runs = std::getenv("PIXANE_KILL_RUNS")) sig.runs = std::atoi(runs);
     const fs::path root = testing_support::fresh_dir();
 
     // The saves the session makes, under names of their own, and how long it runs.
