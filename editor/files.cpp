@@ -39,7 +39,9 @@ void close_load_streams() {
 }  // namespace
 
 const char* save_set(const std::string& base) {
-    // The save's four files, each on a temporary until the whole set is written and on the disk.
+    // DOS's save emptied each file as it opened it, so a full disk or a stop halfway cost the
+    // user the earlier files of that name. Here each file goes to a temporary until the whole
+    // set is written and on the disk, and the set takes its names under a commit record.
     file_commit::FileSet files(file_commit::record_for(base));
     const std::size_t map = files.add(base + ".map");
     const std::size_t stdfile = files.add(base + ".std");  // NAME.std ("std" is the C++ library's name)
