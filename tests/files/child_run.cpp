@@ -55,8 +55,10 @@ ChildRun run_child(const std::string& program, const fs::path& dir, const std::s
         if (options.gid != static_cast<gid_t>(-1) && (::setgroups(0, nullptr) != 0 || ::setgid(options.gid) != 0))
             ::_exit(126);
         if (options.uid != static_cast<uid_t>(-1) && ::setuid(options.uid) != 0) ::_exit(126);
-        char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
-        ::execve(exe.c_str(), argv, envp.data());
+        std::vector<char*> argv = {const_cast<char*>(exe.c_str())};
+        for (const std::string& arg : options.args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        ::execve(exe.c_str(), argv.data(), envp.data());
         ::_exit(127);
     }
     ChildRun run;

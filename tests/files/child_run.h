@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace files_testing {
 
@@ -16,6 +17,7 @@ struct ChildOptions {
     gid_t gid = static_cast<gid_t>(-1);
     std::size_t address_space_bytes = 0;  // RLIMIT_AS, 0 for none
     int give_up_after_s = 60;             // the harness's timeout
+    std::vector<std::string> args;        // the program's arguments
 };
 
 struct ChildRun {
@@ -25,7 +27,8 @@ struct ChildRun {
     long max_rss_kb = 0;
 };
 
-// build/<program> in `dir` with `script`; standard output and error go to files in `dir`.
+// build/<program> in `dir` with `script` (for the headless host); standard error goes to a file
+// in `dir`, standard output nowhere.
 ChildRun run_child(const std::string& program, const std::filesystem::path& dir, const std::string& script,
                    const ChildOptions& options = {});
 

@@ -123,30 +123,49 @@ TEST(Replace, StaleTemporariesNeitherBlockTheSaveNorStay) {
 
 TEST(Replace, FilesOfAnotherUserInAStickyDirectoryStopTheWholeSave) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give files to two users";
-    const fs::path dir = testing_support::fresh_dir();
-    ::chmod(dir.c_str(), 01777);
-    // nobody's own .map and .std, which nobody may replace; root's .inf and .dat, writable by
-    // all but in a sticky directory replaceable only by root.
-    for (int i = 0; i < 4; ++i) {
-        const fs::path p = dir / (std::string("Z") + extensions[i]);
-        std::ofstream(p) << "earlier " << extensions[i];
-        ::chmod(p.c_str(), i < 2 ? 0644 : 0666);
-        if (i < 2) {
-            ASSERT_EQ(::chown(p.c_str(), nobody, nogroup), 0);
+    // The editor's save, and pixsheet's import of a sheet over the same set.
+    const struct {
+        const char* program;
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+    } writers[] = {
+        {"pixane", {}, 0, "Cannot open output file.\n"},
+        {"pixsheet", {"import", "in.png", "Z", "--inf", "--map", "--force"}, 1,
+         "pixsheet: Z.inf: cannot replace it (Operation not permitted)\n"},
+    };
+    for (const auto& writer : writers) {
+        SCOPED_TRACE(writer.program);
+        const fs::path dir = testing_support::fresh_dir();
+        ::chmod(dir.c_str(), 01777);
+        std::ofstream(dir / "in.std", std::ios::binary) << std::string(25600, '\x07');
+        ASSERT_EQ(testing_support::spawn_and_wait(testing_support::build_dir() / "pixsheet", {"export", "in.std", "in.png"}, dir,
+                                                  {}, "/dev/null", "/dev/null"),
+                  0);
+        // nobody's own .map and .std, which nobody may replace; root's .inf and .dat, writable by
+        // all but in a sticky directory replaceable only by root.
+        for (int i = 0; i < 4; ++i) {
+            const fs::path p = dir / (std::string("Z") + extensions[i]);
+            std::ofstream(p) << "earlier " << extensions[i];
+            ::chmod(p.c_str(), i < 2 ? 0644 : 0666);
+            if (i < 2) {
+                ASSERT_EQ(::chown(p.c_str(), nobody, nogroup), 0);
+            }
         }
+        const auto run = run_child(writer.program, dir, save_script({"Z"}), {.uid = nobody, .gid = nogroup, .args = writer.args});
+        ASSERT_FALSE(run.hung);
+        EXPECT_EQ(run.status, writer.status);
+        EXPECT_EQ(run.err, writer.message);
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(extensions[i]);
+            const fs::path p = dir / (std::string("Z") + extensions[i]);
+            EXPECT_EQ(slurp(p), std::string("earlier ") + extensions[i]);
+            EXPECT_EQ(stat_of(p).st_uid, i < 2 ? nobody : 0u);
+        }
+        EXPECT_EQ(names_in(dir), (std::vector<std::string>{"Z.dat", "Z.inf", "Z.map", "Z.std", "child.err", "child.script",
+                                                            "in.png", "in.std"}))
+            << "nothing left of the save";
     }
-    const auto run = run_child("pixane", dir, save_script({"Z"}), {.uid = nobody, .gid = nogroup});
-    ASSERT_FALSE(run.hung);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.err, "Cannot open output file.\n");
-    for (int i = 0; i < 4; ++i) {
-        SCOPED_TRACE(extensions[i]);
-        const fs::path p = dir / (std::string("Z") + extensions[i]);
-        EXPECT_EQ(slurp(p), std::string("earlier ") + extensions[i]);
-        EXPECT_EQ(stat_of(p).st_uid, i < 2 ? nobody : 0u);
-    }
-    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"Z.dat", "Z.inf", "Z.map", "Z.std", "child.err", "child.script"}))
-        << "nothing left of the save";
 }
 
 }  // namespace
