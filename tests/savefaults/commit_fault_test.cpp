@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using Files = std::map<std::string, std::string>;
 
-const char* const set_names[] = {"Z.map", "Z.std", "Z.inf", "Z.dat"};
+const char* const extensions[] = {".map", ".std", ".inf", ".dat"};
 
 std::string slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -29,22 +29,22 @@ std::string slurp(const fs::path& p) {
 }
 
 // The earlier save of Z: four files of the usual sizes, bytes no new save repeats.
-Files earlier_save() {
+Files earlier_save(const std::string& base = "Z") {
     std::mt19937 random(99);
     Files files;
     const std::size_t sizes[] = {25000, 25600, 27200, 660};
     for (int i = 0; i < 4; ++i) {
         std::string bytes(sizes[i], '\0');
         for (char& c : bytes) c = static_cast<char>(random());
-        files[set_names[i]] = bytes;
+        files[base + extensions[i]] = bytes;
     }
     return files;
 }
 
-Files set_in(const fs::path& dir) {
+Files set_in(const fs::path& dir, const std::string& base = "Z") {
     Files files;
-    for (const char* name : set_names)
-        if (fs::exists(dir / name)) files[name] = slurp(dir / name);
+    for (const char* ext : extensions)
+        if (fs::exists(dir / (base + ext))) files[base + ext] = slurp(dir / (base + ext));
     return files;
 }
 
@@ -96,10 +96,10 @@ const std::string save_script =
     "wait 50\nkey KP+\nwait 100\nkey KP-\nwait 100\nkey s\ntype Z\nkey Enter\nwait 300\nkey Esc\nkey y\n";
 const std::string load_script = "key Space\nwait 100\nkey l\ntype Z\nkey Enter\nwait 300\nkey Esc\nkey y\n";
 
-fs::path dir_with_earlier_save(const std::string& name) {
+fs::path dir_with_earlier_save(const std::string& name, const std::string& base = "Z") {
     const fs::path dir = testing_support::fresh_dir() / name;
     fs::create_directories(dir);
-    for (const auto& [file, bytes] : earlier_save()) std::ofstream(dir / file, std::ios::binary) << bytes;
+    for (const auto& [file, bytes] : earlier_save(base)) std::ofstream(dir / file, std::ios::binary) << bytes;
     return dir;
 }
 
@@ -156,40 +156,47 @@ TEST(CommitFaults, PixsheetImportWritesItsSetUnderTheSameRule) {
     const fs::path sheet_dir = dir_with_earlier_save("sheet");
     ASSERT_EQ(run_program("pixsheet", {"export", "Z.std", "in.png"}, sheet_dir, {}, {}).status, 0);
     const std::string sheet = slurp(sheet_dir / "in.png");  // each directory below replaces the one before
-    const auto with_sheet = [&](const std::string& name) {
-        const fs::path dir = dir_with_earlier_save(name);
-        std::ofstream(dir / "run-in.png", std::ios::binary) << sheet;
-        return dir;
-    };
-    const std::vector<std::string> import = {"import", "run-in.png", "Z", "--inf", "--map", "--force"};
-    const fs::path reference = with_sheet("reference");
-    const Result clean = run_program("pixsheet", import, reference, {}, {"PIXANE_FAULT_MODE=count", "PIXANE_FAULT_LOG=" + (reference / "run-calls").string()});
-    ASSERT_EQ(clean.status, 0) << clean.err;
-    const Files new_set = set_in(reference), old_set = earlier_save();
-    std::istringstream log(slurp(reference / "run-calls"));
-    std::size_t calls = 0;
-    for (std::string line; std::getline(log, line);) ++calls;
-    ASSERT_GT(calls, 30u);
-    int old_seen = 0, new_seen = 0;
-    for (const char* mode : {"fail", "kill"})
-        for (std::size_t n = 1; n <= calls; ++n) {
-            SCOPED_TRACE(std::string(mode) + " at call " + std::to_string(n));
-            const fs::path dir = with_sheet(std::string("pixsheet-") + mode + "-" + std::to_string(n));
-            const Result faulted = run_program("pixsheet", import, dir, {}, {std::string("PIXANE_FAULT_MODE=") + mode, "PIXANE_FAULT_AT=" + std::to_string(n)});
-            // Reading the set completes what a stopped import left.
-            const Result read = run_program("pixsheet", {"export", "Z.inf", "run-out.png"}, dir, {}, {});
-            ASSERT_EQ(read.status, 0) << read.err;
-            const Files found = set_in(dir);
-            const bool is_old = found == old_set, is_new = found == new_set;
-            ASSERT_TRUE(is_old || is_new) << "a mix of two sets after a read";
-            (is_old ? old_seen : new_seen)++;
-            if (std::string(mode) == "fail") {
-                EXPECT_EQ(faulted.status, is_old ? 1 : 0) << faulted.err;
+    // A plain name, and one whose commit record must escape a blank, a tab and a per cent sign.
+    for (const std::string base : {"Z", "Z. 50%\tof it"}) {
+        SCOPED_TRACE("the set " + base);
+        const auto with_sheet = [&](const std::string& name) {
+            const fs::path dir = dir_with_earlier_save(name, base);
+            std::ofstream(dir / "run-in.png", std::ios::binary) << sheet;
+            return dir;
+        };
+        const std::vector<std::string> import = {"import", "run-in.png", base, "--inf", "--map", "--force"};
+        const fs::path reference = with_sheet("reference");
+        const Result clean = run_program("pixsheet", import, reference, {},
+                                         {"PIXANE_FAULT_MODE=count", "PIXANE_FAULT_LOG=" + (reference / "run-calls").string()});
+        ASSERT_EQ(clean.status, 0) << clean.err;
+        const Files new_set = set_in(reference, base), old_set = earlier_save(base);
+        std::istringstream log(slurp(reference / "run-calls"));
+        std::size_t calls = 0;
+        for (std::string line; std::getline(log, line);) ++calls;
+        ASSERT_GT(calls, 30u);
+        int old_seen = 0, new_seen = 0;
+        for (const char* mode : {"fail", "kill"})
+            for (std::size_t n = 1; n <= calls; ++n) {
+                SCOPED_TRACE(std::string(mode) + " at call " + std::to_string(n));
+                const fs::path dir = with_sheet(std::string("pixsheet-") + mode + "-" + std::to_string(n));
+                const Result faulted = run_program("pixsheet", import, dir, {},
+                                                   {std::string("PIXANE_FAULT_MODE=") + mode, "PIXANE_FAULT_AT=" + std::to_string(n)});
+                // Reading the set completes what a stopped import left.
+                const Result read = run_program("pixsheet", {"export", base + ".inf", "run-out.png"}, dir, {}, {});
+                ASSERT_EQ(read.status, 0) << read.err;
+                const Files found = set_in(dir, base);
+                const bool is_old = found == old_set, is_new = found == new_set;
+                ASSERT_TRUE(is_old || is_new) << "a mix of two sets after a read";
+                (is_old ? old_seen : new_seen)++;
+                if (std::string(mode) == "fail") {
+                    EXPECT_EQ(faulted.status, is_old ? 1 : 0) << faulted.err;
+                }
             }
-        }
-    EXPECT_GT(old_seen, 0);
-    EXPECT_GT(new_seen, 0);
-    std::printf("%zu calls, each failed and killed at: %d reads found the old set, %d the new one\n", calls, old_seen, new_seen);
+        EXPECT_GT(old_seen, 0);
+        EXPECT_GT(new_seen, 0);
+        std::printf("%s: %zu calls, each failed and killed at: %d reads found the old set, %d the new one\n", base.c_str(), calls,
+                    old_seen, new_seen);
+    }
 }
 
 }  // namespace
