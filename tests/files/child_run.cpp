@@ -32,7 +32,8 @@ ChildRun run_child(const std::string& program, const fs::path& dir, const std::s
         std::ofstream(p, std::ios::app).close();
         ::chmod(p.c_str(), 0666);
     }
-    std::vector<std::string> env = {"PIXANE_HOST=headless", "PIXANE_SCRIPT=" + script_path.string()};
+    // Named from the child's own directory: a user the child becomes may not reach the path.
+    std::vector<std::string> env = {"PIXANE_HOST=headless", "PIXANE_SCRIPT=" + script_path.filename().string()};
     for (char** e = environ; *e; ++e)
         if (std::string(*e).rfind("PIXANE_", 0) != 0) env.emplace_back(*e);
     std::vector<char*> envp;
@@ -47,19 +48,19 @@ ChildRun run_child(const std::string& program, const fs::path& dir, const std::s
         const int err = ::open(err_path.c_str(), O_WRONLY | O_TRUNC);
         if (none < 0 || err < 0 || ::dup2(none, 0) < 0 || ::dup2(none, 1) < 0 || ::dup2(err, 2) < 0 ||
             ::chdir(dir.c_str()) != 0)
-            ::_exit(126);
+            ::_exit(cannot_set_up);
         if (options.address_space_bytes != 0) {
             const rlimit limit{options.address_space_bytes, options.address_space_bytes};
-            if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
+            if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(cannot_set_up);
         }
         if (options.gid != static_cast<gid_t>(-1) && (::setgroups(0, nullptr) != 0 || ::setgid(options.gid) != 0))
-            ::_exit(126);
-        if (options.uid != static_cast<uid_t>(-1) && ::setuid(options.uid) != 0) ::_exit(126);
+            ::_exit(cannot_set_up);
+        if (options.uid != static_cast<uid_t>(-1) && ::setuid(options.uid) != 0) ::_exit(cannot_set_up);
         std::vector<char*> argv = {const_cast<char*>(exe.c_str())};
         for (const std::string& arg : options.args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
         ::execve(exe.c_str(), argv.data(), envp.data());
-        ::_exit(127);
+        ::_exit(cannot_start);
     }
     ChildRun run;
     if (pid < 0) return run;

@@ -20,6 +20,11 @@ struct ChildOptions {
     std::vector<std::string> args;        // the program's arguments
 };
 
+// The child's status when it could not be set up, or the program could not be started (for
+// another user: the build lies where that user may not go).
+inline constexpr int cannot_set_up = 126;
+inline constexpr int cannot_start = 127;
+
 struct ChildRun {
     int status = -1;   // exit status, 128 + signal when killed
     bool hung = false;  // killed by the harness's timeout

@@ -153,6 +153,7 @@ TEST(Replace, FilesOfAnotherUserInAStickyDirectoryStopTheWholeSave) {
             }
         }
         const auto run = run_child(writer.program, dir, save_script({"Z"}), {.uid = nobody, .gid = nogroup, .args = writer.args});
+        if (run.status == cannot_start) GTEST_SKIP() << "nobody may not run the programs where this build lies";
         ASSERT_FALSE(run.hung);
         EXPECT_EQ(run.status, writer.status);
         EXPECT_EQ(run.err, writer.message);
