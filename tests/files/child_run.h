@@ -41,6 +41,8 @@ ChildRun run_child(const std::string& program, const std::filesystem::path& dir,
 constexpr bool sanitized_build() {
 #if defined(__SANITIZE_ADDRESS__)
     return true;
+#elif defined(__has_feature)
+    return __has_feature(address_sanitizer);
 #else
     return false;
 #endif
