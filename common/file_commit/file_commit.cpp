@@ -343,8 +343,15 @@ std::string record_for(const std::string& base) { return base + record_suffix; }
 bool complete(const std::string& record) {
     struct stat st {};
     if (::lstat(record.c_str(), &st) != 0) return errno == ENOENT;
-    const int fd = open_regular(record);
+    // Only a record this user wrote is carried out: one planted by somebody else (in a shared
+    // directory) could otherwise have this user's files renamed over or removed.
+    const int fd = ::open(record.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        ::close(fd);
+        errno = EPERM;
+        return false;
+    }
     std::vector<std::uint8_t> bytes;
     const bool read = read_at_most(fd, largest_record, bytes);
     ::close(fd);

@@ -83,8 +83,8 @@ private:
 };
 
 // Completes the commit that this record describes, if the record is there and its writer is gone.
-// False when a record is there that cannot be completed (or is not one of ours): the set may be
-// mixed, and a load must not read it.
+// False when a record is there that cannot be completed, or is not one this user wrote (another
+// user's, a symlink, not a record at all): the set may be mixed, and a load must not read it.
 bool complete(const std::string& record);
 
 }  // namespace file_commit
