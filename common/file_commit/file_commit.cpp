@@ -63,6 +63,14 @@ std::optional<std::string> resolve(const std::string& name) {
             return std::nullopt;
         }
         if (!S_ISLNK(st.st_mode)) return path;
+        // As the kernel's protected_symlinks: in a sticky directory anyone may write to, only a
+        // link of this user's or of the directory's owner is followed.
+        struct stat dir {};
+        if (::stat(dir_of(path).c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH) &&
+            st.st_uid != ::geteuid() && st.st_uid != dir.st_uid) {
+            errno = EACCES;
+            return std::nullopt;
+        }
         char link[PATH_MAX];
         const ssize_t n = ::readlink(path.c_str(), link, sizeof link - 1);
         if (n < 0) return std::nullopt;

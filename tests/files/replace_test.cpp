@@ -94,6 +94,20 @@ TEST(Replace, ASymlinkedFileIsSavedThroughToItsTarget) {
     EXPECT_EQ(names_in(dir / "kept"), (std::vector<std::string>{"new.inf", "real.std"})) << "nothing else beside them";
 }
 
+TEST(Replace, ASymlinkAnotherUserPlantedInAStickyDirectoryIsNotSavedThrough) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give a symlink to another user";
+    const fs::path dir = testing_support::fresh_dir();
+    ::chmod(dir.c_str(), 01777);
+    const fs::path victim = dir.parent_path() / "victim";
+    std::ofstream(victim) << "not to be written";
+    fs::create_symlink(victim, dir / "Z.std");
+    ASSERT_EQ(::lchown((dir / "Z.std").c_str(), nobody, nogroup), 0);
+    const auto r = testing_support::run_script("pixane", save_script({"Z"}), dir);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "Cannot open Standard file.\n");
+    EXPECT_EQ(slurp(victim), "not to be written");
+}
+
 TEST(Replace, StaleTemporariesNeitherBlockTheSaveNorStay) {
     const fs::path dir = testing_support::fresh_dir();
     // A process that is gone: the owner of temporaries a killed save left.
