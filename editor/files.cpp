@@ -1,6 +1,8 @@
 // S and L: the editor's whole state as NAME.map, NAME.std, NAME.inf and NAME.dat.
-#include <filesystem>
 #include <string>
+
+#include "file_commit/file_commit.h"
+#include "file_commit/regular_file.h"
 
 #include "files.h"
 #include "pixane.h"
@@ -11,31 +13,19 @@ namespace {
 constexpr int save_blank = 39;
 constexpr int load_blank = 41;
 
+constexpr char standard_file[] = "Cannot open Standard file.\n";
+constexpr char output_file[] = "Cannot open output file.\n";
+constexpr char input_file[] = "Cannot open input file.\n";
+
 // The load's three streams.
 std::FILE* mapin = nullptr;
 std::FILE* in = nullptr;      // NAME.inf
 std::FILE* indata = nullptr;  // NAME.dat
 
-// The save's failure: say which file, and leave every file of that name as it was.
-int abandon_save(const replacement& failed, std::span<replacement* const> files) {
-    dos::eprintf("%s", failed.message);
-    for (replacement* file : files) discard_replacement(*file);
-    return 1;
-}
-
-// As DOS's fopen in "rb" mode, which would not open a directory either.
-std::FILE* open_for_reading(const std::string& name) {
-    std::error_code error;
-    if (std::filesystem::is_directory(name, error)) return nullptr;
-    return std::fopen(name.c_str(), "rb");
-}
-
-// Everything a stream holds from where it stands; a load takes each file as far as it goes.
-file_bytes read_stream(std::FILE* stream) {
-    file_bytes bytes;
-    std::uint8_t chunk[4096];
-    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, stream)) > 0;)
-        bytes.insert(bytes.end(), chunk, chunk + n);
+// A load reads no more of a file than its format holds, whatever the file's size.
+file_bytes read_up_to(std::FILE* stream, std::size_t limit) {
+    file_bytes bytes(limit);
+    bytes.resize(std::fread(bytes.data(), 1, limit, stream));
     return bytes;
 }
 
@@ -48,24 +38,24 @@ void close_load_streams() {
 
 }  // namespace
 
-int filewrite2() {
-    char name[name_chars + 1];
-    if (!ask_filename(name, save_blank)) return 1;
-    const std::string base = name;
+const char* save_set(const std::string& base) {
+    // DOS's save emptied each file as it opened it, so a full disk or a stop halfway cost the
+    // user the earlier files of that name. Here each file goes to a temporary until the whole
+    // set is written and on the disk, and the set takes its names under a commit record.
+    file_commit::FileSet files(file_commit::record_for(base));
+    const std::size_t map = files.add(base + ".map");
+    const std::size_t stdfile = files.add(base + ".std");  // NAME.std ("std" is the C++ library's name)
+    const std::size_t out = files.add(base + ".inf");
+    const std::size_t outdata = files.add(base + ".dat");
+    const char* const messages[] = {standard_file, standard_file, output_file, output_file};
+    const auto failure = [&] { return messages[files.failed()]; };
 
-    // The save's four streams, each on a temporary until the whole set is written.
-    replacement map{base + ".map", "Cannot open Standard file.\n", {}};
-    replacement stdfile{base + ".std", "Cannot open Standard file.\n", {}};  // NAME.std ("std" is the C++ library's name)
-    replacement out{base + ".inf", "Cannot open output file.\n", {}};
-    replacement outdata{base + ".dat", "Cannot open output file.\n", {}};
-    replacement* const all[] = {&map, &stdfile, &out, &outdata};
-
-    for (replacement* file : all)
-        if (!open_replacement(*file)) return abandon_save(*file, all);
+    for (const std::size_t file : {map, stdfile, out, outdata})
+        if (!files.open(file)) return failure();
 
     // The bank as last stored: strokes on the working copy since then are not in it.
     const struct {
-        replacement& file;
+        std::size_t file;
         file_bytes bytes;
     } writes[] = {
         {map, map_text()},
@@ -74,13 +64,21 @@ int filewrite2() {
         {stdfile, std_image()},
     };
     for (const auto& write : writes)
-        if (!write_replacement(write.file, write.bytes)) return abandon_save(write.file, all);
+        if (!files.write(write.file, write.bytes)) return failure();
+    for (const std::size_t file : {map, out, outdata, stdfile})
+        if (!files.finish(file)) return failure();
+    if (!files.commit()) return failure();
+    return nullptr;
+}
 
-    for (replacement* file : {&map, &out, &outdata, &stdfile})
-        if (!close_replacement(*file)) return abandon_save(*file, all);
-    for (replacement* file : all)
-        if (!commit_replacement(*file)) return abandon_save(*file, all);
-
+int filewrite2() {
+    char name[name_chars + 1];
+    if (!ask_filename(name, save_blank)) return 1;
+    if (const char* message = save_set(name)) {
+        // Every file of that name stays as it was.
+        dos::eprintf("%s", message);
+        return 1;
+    }
     blank_prompt(save_blank);
     return 1;
 }
@@ -90,17 +88,25 @@ int fileread2() {
     if (!ask_filename(name, load_blank)) return 1;
     const std::string base = name;
 
+    // A save of this name that was stopped part-way is completed (or undone) first, so that the
+    // three files read here belong to one save; when that cannot be done, nothing is read.
+    if (!file_commit::complete(file_commit::record_for(base))) {
+        dos::eprintf("%s", standard_file);
+        return 1;
+    }
+
     struct {
         std::FILE*& stream;
         std::string name;
         const char* message;
     } const opens[] = {
-        {mapin, base + ".map", "Cannot open Standard file.\n"},
-        {in, base + ".inf", "Cannot open input file.\n"},
-        {indata, base + ".dat", "Cannot open output file.\n"},
+        {mapin, base + ".map", standard_file},
+        {in, base + ".inf", input_file},
+        {indata, base + ".dat", output_file},
     };
     for (const auto& open : opens) {
-        open.stream = open_for_reading(open.name);
+        // Only a regular file: a directory, a FIFO or a device is as a file that is not there.
+        open.stream = file_commit::fopen_regular(open.name);
         if (open.stream == nullptr) {
             dos::eprintf("%s", open.message);
             close_load_streams();
@@ -111,9 +117,9 @@ int fileread2() {
     // Only now, with all three files open, does the bank give way to them: a mistyped name
     // or a missing file costs nothing.
     ClearData();
-    read_map_text(read_stream(mapin));
-    read_dat_image(read_stream(indata));
-    read_inf_image(read_stream(in));
+    read_map_stream(mapin);
+    read_dat_image(read_up_to(indata, sizeof animobjects));
+    read_inf_image(read_up_to(in, bank_bytes));
     close_load_streams();
 
     blank_prompt(load_blank);

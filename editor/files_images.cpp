@@ -20,20 +20,41 @@ void append_bytes(file_bytes& out, const T& value) {
     out.insert(out.end(), first, first + sizeof(T));
 }
 
+// The .map's bytes one at a time: from memory, or from a stream without holding it.
+struct SpanBytes {
+    std::span<const std::uint8_t> text;
+    std::size_t at = 0;
+    int peek() const { return at < text.size() ? text[at] : EOF; }
+    void take() { ++at; }
+};
+
+struct StreamBytes {
+    std::FILE* stream;
+    int next = std::fgetc(stream);
+    int peek() const { return next; }
+    void take() { next = std::fgetc(stream); }
+};
+
 // As "%d" of the DOS library: blanks first, an optional sign, then digits. False where the
 // text holds no number; the value wraps to 16 bits as the DOS int did.
-bool scan_int(std::span<const std::uint8_t> text, std::size_t& at, std::int16_t& value) {
-    while (at < text.size() && std::isspace(text[at])) ++at;
-    std::size_t i = at;
-    const bool negative = i < text.size() && text[i] == '-';
-    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-    if (i >= text.size() || !std::isdigit(text[i])) return false;
+template <typename Bytes>
+bool scan_int(Bytes& bytes, std::int16_t& value) {
+    while (bytes.peek() != EOF && std::isspace(bytes.peek())) bytes.take();
+    const bool negative = bytes.peek() == '-';
+    if (bytes.peek() == '-' || bytes.peek() == '+') bytes.take();
+    if (bytes.peek() == EOF || !std::isdigit(bytes.peek())) return false;
     std::uint16_t magnitude = 0;
-    for (; i < text.size() && std::isdigit(text[i]); ++i)
-        magnitude = static_cast<std::uint16_t>(magnitude * 10 + (text[i] - '0'));
+    for (; bytes.peek() != EOF && std::isdigit(bytes.peek()); bytes.take())
+        magnitude = static_cast<std::uint16_t>(magnitude * 10 + (bytes.peek() - '0'));
     value = static_cast<std::int16_t>(negative ? -magnitude : magnitude);
-    at = i;
     return true;
+}
+
+template <typename Bytes>
+void read_map(Bytes& bytes) {
+    for (int y = 0; y < map_side; ++y)
+        for (int x = 0; x < map_side; ++x)
+            if (!scan_int(bytes, layarr[x][y])) return;
 }
 
 }  // namespace
@@ -79,10 +100,13 @@ file_bytes dat_image() {
 }
 
 void read_map_text(std::span<const std::uint8_t> text) {
-    std::size_t at = 0;
-    for (int y = 0; y < map_side; ++y)
-        for (int x = 0; x < map_side; ++x)
-            if (!scan_int(text, at, layarr[x][y])) return;
+    SpanBytes bytes{text};
+    read_map(bytes);
+}
+
+void read_map_stream(std::FILE* stream) {
+    StreamBytes bytes{stream};
+    read_map(bytes);
 }
 
 void read_dat_image(std::span<const std::uint8_t> image) {

@@ -9,6 +9,7 @@ packages=(
   console-data
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils libx11-dev libxext-dev
+  libxml2-utils
   dpkg-dev man-db desktop-file-utils
 )
 missing=()

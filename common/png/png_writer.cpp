@@ -15,11 +15,9 @@ struct FileCloser {
 };
 
 // libpng reports errors by longjmp; everything that owns memory is set up before it can jump.
-bool write_png(const std::string& path, int width, int height, int colour_type,
+bool write_png(std::FILE* stream, int width, int height, int colour_type,
                const std::vector<png_bytep>& rows, std::span<const pc::Rgb, 256>* palette,
                bool vga_aspect) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (!file) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
@@ -31,7 +29,7 @@ bool write_png(const std::string& path, int width, int height, int colour_type,
         png_destroy_write_struct(&png, &info);
         return false;
     }
-    png_init_io(png, file.get());
+    png_init_io(png, stream);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  colour_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (palette) {
@@ -43,7 +41,23 @@ bool write_png(const std::string& path, int width, int height, int colour_type,
     png_write_image(png, const_cast<png_bytepp>(rows.data()));
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
-    return std::fflush(file.get()) == 0;
+    return std::fflush(stream) == 0;
+}
+
+bool write_png(const std::string& path, int width, int height, int colour_type,
+               const std::vector<png_bytep>& rows, std::span<const pc::Rgb, 256>* palette,
+               bool vga_aspect) {
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+    if (!file) return false;
+    const bool written = write_png(file.get(), width, height, colour_type, rows, palette, vga_aspect);
+    return std::fclose(file.release()) == 0 && written;
+}
+
+std::vector<png_bytep> indexed_rows(int width, int height, std::span<const std::uint8_t> pixels) {
+    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        rows[y] = const_cast<png_bytep>(pixels.data() + static_cast<std::size_t>(y) * width);
+    return rows;
 }
 
 }  // namespace
@@ -51,10 +65,14 @@ bool write_png(const std::string& path, int width, int height, int colour_type,
 bool write_indexed(const std::string& path, int width, int height,
                    std::span<const std::uint8_t> pixels, std::span<const pc::Rgb, 256> palette,
                    bool vga_aspect) {
-    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
-    for (int y = 0; y < height; ++y)
-        rows[y] = const_cast<png_bytep>(pixels.data() + static_cast<std::size_t>(y) * width);
-    return write_png(path, width, height, PNG_COLOR_TYPE_PALETTE, rows, &palette, vga_aspect);
+    return write_png(path, width, height, PNG_COLOR_TYPE_PALETTE, indexed_rows(width, height, pixels), &palette,
+                     vga_aspect);
+}
+
+bool write_indexed(std::FILE* stream, int width, int height, std::span<const std::uint8_t> pixels,
+                   std::span<const pc::Rgb, 256> palette, bool vga_aspect) {
+    return write_png(stream, width, height, PNG_COLOR_TYPE_PALETTE, indexed_rows(width, height, pixels), &palette,
+                     vga_aspect);
 }
 
 bool write_rgb(const std::string& path, const pc::Image& image) {

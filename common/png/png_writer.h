@@ -2,6 +2,7 @@
 // PNG files of what the display shows, through libpng.
 
 #include <cstdint>
+#include <cstdio>
 #include <span>
 #include <string>
 
@@ -15,6 +16,10 @@ namespace pngio {
 bool write_indexed(const std::string& path, int width, int height,
                    std::span<const std::uint8_t> pixels, std::span<const pc::Rgb, 256> palette,
                    bool vga_aspect);
+
+// The same, to a stream the caller opened (and closes).
+bool write_indexed(std::FILE* stream, int width, int height, std::span<const std::uint8_t> pixels,
+                   std::span<const pc::Rgb, 256> palette, bool vga_aspect);
 
 // A true-colour picture (0x00RRGGBB pixels).
 bool write_rgb(const std::string& path, const pc::Image& image);

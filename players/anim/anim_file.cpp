@@ -1,8 +1,10 @@
 // Reading mirx1.std: 100 blocks of 256 pixels, block k into object k.
 #include "anim.h"
+#include "file_commit/regular_file.h"
 
 void fileread() {
-    in = std::fopen("mirx1.std", "rb");
+    // Only a regular file: a directory, a FIFO or a device is as a file that is not there.
+    in = file_commit::fopen_regular("mirx1.std");
     if (in == nullptr) {
         dos::eprintf("Cannot open input file.\n");
         return;

@@ -1,8 +1,10 @@
 // Reading the first ten blocks of numb.std: the digits 0 to 9, drawn in row 0 of the editor.
 #include "num.h"
+#include "file_commit/regular_file.h"
 
 void fileread() {
-    in = std::fopen("numb.std", "rb");
+    // Only a regular file: a directory, a FIFO or a device is as a file that is not there.
+    in = file_commit::fopen_regular("numb.std");
     if (in == nullptr) {
         dos::eprintf("Cannot open input file.\n");
         return;

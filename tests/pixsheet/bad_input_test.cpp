@@ -1,6 +1,8 @@
 // Bad input (exit 1) and bad usage (exit 2): one line on standard error, nothing written.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -110,6 +112,26 @@ TEST(PixsheetBadInput, IsRefusedWithOneLineAndNothingWritten) {
              write_bytes(d / "b.std", std_bytes(sample_objects()));
          },
          {"map", "b.map", "b.std", "out.png"}, "more than"},
+        // Inputs that are no regular file are refused at once (a FIFO is not waited for), and a
+        // huge one is not read whole: what a format can hold is all that is read of it.
+        {"a FIFO as the sheet", [](const fs::path& d) { ASSERT_EQ(::mkfifo((d / "in.png").c_str(), 0644), 0); },
+         {"import", "in.png", "out"}, "in.png: is not a regular file"},
+        {"a directory as the bank", [](const fs::path& d) { fs::create_directory(d / "b.std"); },
+         {"export", "b.std", "out.png"}, "b.std: is a directory"},
+        {"a device as the bank", [](const fs::path& d) { fs::create_symlink("/dev/zero", d / "b.inf"); },
+         {"export", "b.inf", "out.png"}, "b.inf: is not a regular file"},
+        {"a FIFO as the map",
+         [](const fs::path& d) {
+             ASSERT_EQ(::mkfifo((d / "b.map").c_str(), 0644), 0);
+             write_bytes(d / "b.std", std_bytes(sample_objects()));
+         },
+         {"map", "b.map", "b.std", "out.png"}, "b.map: is not a regular file"},
+        {"a .inf of 3 GiB",
+         [](const fs::path& d) {
+             write_bytes(d / "b.inf", std::vector<std::uint8_t>(27200));
+             ASSERT_EQ(::truncate((d / "b.inf").c_str(), 3LL << 30), 0);
+         },
+         {"export", "b.inf", "out.png"}, "3221225472 bytes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

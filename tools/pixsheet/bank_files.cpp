@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <string>
 
 #include "errors.h"
+#include "input_file.h"
 
 namespace pixsheet {
 
@@ -40,18 +40,11 @@ std::int16_t get16(const std::vector<std::uint8_t>& bytes, std::size_t at) {
 
 std::vector<std::uint8_t> read_whole(const fs::path& path, std::size_t expected,
                                      const char* kind) {
-    std::error_code error;
-    const auto size = fs::file_size(path, error);
-    if (error) throw InputError(path.string() + ": " + error.message());
-    if (size != expected)
-        throw InputError(path.string() + ": " + std::to_string(size) + " bytes; the editor's " + kind +
+    InputBytes input = read_input(path, expected + 1);
+    if (input.size != expected || input.bytes.size() != expected)
+        throw InputError(path.string() + ": " + std::to_string(input.size) + " bytes; the editor's " + kind +
                          " files have " + std::to_string(expected));
-    std::vector<std::uint8_t> bytes(expected);
-    std::ifstream in(path, std::ios::binary);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!in || static_cast<std::size_t>(in.gcount()) != expected)
-        throw InputError(path.string() + ": cannot read it");
-    return bytes;
+    return std::move(input.bytes);
 }
 
 }  // namespace

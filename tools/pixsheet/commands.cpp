@@ -1,5 +1,7 @@
 #include "commands.h"
 
+#include <unistd.h>
+
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -24,10 +26,18 @@ namespace fs = std::filesystem;
 namespace {
 
 OutputFiles::Writer png_of(IndexedImage image) {
-    return [image = std::move(image)](const fs::path& to) -> std::string {
-        const bool ok = pngio::write_indexed(to.string(), image.width, image.height, image.pixels,
-                                             default_palette(), true);
-        return ok ? std::string{} : system_error("cannot write it");
+    return [image = std::move(image)](int fd) -> std::string {
+        // A stream of its own on the temporary, closed here; the temporary's descriptor stays.
+        const int own = ::dup(fd);
+        std::FILE* stream = own < 0 ? nullptr : ::fdopen(own, "wb");
+        if (stream == nullptr) {
+            if (own >= 0) ::close(own);
+            return system_error("cannot write it");
+        }
+        const bool written =
+            pngio::write_indexed(stream, image.width, image.height, image.pixels, default_palette(), true);
+        const bool closed = std::fclose(stream) == 0;
+        return written && closed ? std::string{} : system_error("cannot write it");
     };
 }
 
@@ -71,6 +81,10 @@ MapInputs read_map_inputs(const CommandLine& line, OutputFiles& out) {
 
 }  // namespace
 
+void check_standard_output() {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) throw InputError("standard output: " + system_error("cannot write it"));
+}
+
 void export_sheet(const CommandLine& line) {
     const fs::path source = line.operands[0];
     OutputFiles out(line.force);
@@ -107,10 +121,13 @@ void import_sheet(const CommandLine& line) {
         out.add(name + ".dat", dat_image(bank));
     }
     if (line.map) out.add(name + ".map", bytes_of(layout_map_text(fresh_layout_map())));
-    out.commit();
-    if (!by_index)
+    // Said before the files are put in place: a report that cannot be written stops the command.
+    if (!by_index) {
         std::printf("%s: %ld of %zu pixels changed colour\n", source.string().c_str(), changed,
                     picture.colours.size());
+        check_standard_output();
+    }
+    out.commit();
 }
 
 void render_map(const CommandLine& line) {
@@ -121,6 +138,10 @@ void render_map(const CommandLine& line) {
         const fs::path tmx = *line.tmx;
         fs::path sheet = tmx;
         sheet.replace_filename(tmx.stem().string() + "-sheet.png");
+        // The TMX names its sheet: a name that XML cannot hold would name no file.
+        if (!xml_can_hold(sheet.filename().string()))
+            throw InputError(tmx.string() + ": a TMX file cannot name its sheet " + sheet.filename().string() +
+                             " (a control character or a name that is not UTF-8)");
         out.add(tmx, bytes_of(tmx_text(map, bank_path.stem().string(), sheet.filename().string())));
         out.add(sheet, png_of(compose_sheet(bank, {})));
     }
@@ -131,8 +152,8 @@ void render_gif(const CommandLine& line) {
     OutputFiles out(line.force);
     const auto [bank_path, map, bank] = read_map_inputs(line, out);
     const int delay_cs = static_cast<int>(std::lround(pass_ms(animated_cells(map)) / 10));
-    out.add(line.operands[2], [frames = animation_frames(map, bank), delay_cs](const fs::path& to) {
-        return write_gif(to, frames, default_palette(), delay_cs, true);
+    out.add(line.operands[2], [frames = animation_frames(map, bank), delay_cs](int fd) {
+        return write_gif(fd, frames, default_palette(), delay_cs, true);
     });
     out.commit();
 }

@@ -11,4 +11,8 @@ void import_map(const CommandLine& line);
 void render_map(const CommandLine& line);
 void render_gif(const CommandLine& line);
 
+// Whatever went to standard output reached it; InputError when it did not (a full disk, a
+// closed pipe).
+void check_standard_output();
+
 }  // namespace pixsheet

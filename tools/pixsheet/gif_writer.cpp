@@ -31,12 +31,12 @@ std::string gif_error(int code) {
 
 }  // namespace
 
-std::string write_gif(const std::filesystem::path& path, std::span<const IndexedImage> frames,
-                      const Palette& palette, int delay_cs, bool vga_aspect) {
+std::string write_gif(int to, std::span<const IndexedImage> frames, const Palette& palette, int delay_cs,
+                      bool vga_aspect) {
     if (frames.empty()) return "no frames";
-    // giflib would create the file for its owner alone; it gets the usual permissions instead.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (fd < 0) return std::string("cannot create it (") + std::strerror(errno) + ")";
+    // giflib closes the descriptor it writes to; the caller's stays open.
+    const int fd = ::dup(to);
+    if (fd < 0) return std::string("cannot write it (") + std::strerror(errno) + ")";
     int error = 0;
     std::unique_ptr<GifFileType, GifCloser> gif(EGifOpenFileHandle(fd, &error));
     if (!gif) {

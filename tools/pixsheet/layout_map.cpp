@@ -1,10 +1,10 @@
 #include "layout_map.h"
 
 #include <charconv>
-#include <fstream>
 #include <limits>
 
 #include "errors.h"
+#include "input_file.h"
 
 namespace pixsheet {
 
@@ -26,15 +26,10 @@ std::string cell_name(int index) {
 }  // namespace
 
 LayoutMap read_layout_map(const fs::path& path) {
-    std::error_code error;
-    const auto size = fs::file_size(path, error);
-    if (error) throw InputError(path.string() + ": " + error.message());
-    if (size > largest_map_file) throw InputError(path.string() + ": too large for a layout map");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw InputError(path.string() + ": cannot open it");
-    std::string text(static_cast<std::size_t>(size), '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (static_cast<std::uintmax_t>(in.gcount()) != size) throw InputError(path.string() + ": cannot read it");
+    const InputBytes input = read_input(path, largest_map_file + 1);
+    if (input.size > largest_map_file || input.bytes.size() > largest_map_file)
+        throw InputError(path.string() + ": too large for a layout map");
+    const std::string text(input.bytes.begin(), input.bytes.end());
 
     LayoutMap map;
     const char* p = text.data();

@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
             case Action::render_map: render_map(line); break;
             case Action::render_gif: render_gif(line); break;
         }
+        check_standard_output();
     } catch (const UsageError& e) {
         std::fprintf(stderr, "pixsheet: %s\n", e.what());
         return exit_bad_usage;
@@ -32,5 +33,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pixsheet: %s\n", e.what());
         return exit_bad_input;
     }
-    return std::fflush(stdout) == 0 ? exit_ok : exit_bad_input;
+    return exit_ok;
 }

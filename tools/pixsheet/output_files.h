@@ -1,12 +1,14 @@
 #pragma once
-// The files one command writes, written all or none: each goes to a temporary file beside its
-// place first, and only when all of them are complete are they renamed into place. Without
-// --force a file already there stops the command before anything is written.
+// The files one command writes, written all or none through the toolset's file-commit layer:
+// each goes to a temporary of its own beside its place (created exclusively, never through a
+// symlink planted there), and only when all of them are on the disk do they take their names,
+// under a commit record that a stopped run leaves for the next one to complete. Without --force
+// a file already there stops the command before anything is written; with it or without it,
+// nothing but a regular file is ever replaced.
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -14,27 +16,28 @@ namespace pixsheet {
 
 class OutputFiles {
 public:
-    // Writes the file at the given (temporary) path; returns an error text, empty on success.
-    using Writer = std::function<std::string(const std::filesystem::path&)>;
+    // Writes the file to the open descriptor (its temporary); returns an error text, empty on
+    // success.
+    using Writer = std::function<std::string(int fd)>;
 
     explicit OutputFiles(bool force) : force_(force) {}
-    ~OutputFiles();
     OutputFiles(const OutputFiles&) = delete;
     OutputFiles& operator=(const OutputFiles&) = delete;
 
-    // Refuses (InputError) a file that exists without --force, or that is one of the inputs.
-    // Two outputs of one command on the same path are a usage error.
+    // Refuses (InputError) a file that exists without --force, anything there that is not a
+    // regular file, and one of the inputs. Two outputs of one command on the same path are a
+    // usage error.
     void add(const std::filesystem::path& path, Writer writer);
     void add(const std::filesystem::path& path, std::vector<std::uint8_t> bytes);
     void add_input(const std::filesystem::path& path) { inputs_.push_back(path); }
 
-    // Writes every file; on any failure none of them changes (InputError).
+    // Writes every file; on any failure none of them changes (InputError). The commit record
+    // is that of the first file's base name (OUT.png: OUT.pixane-commit).
     void commit();
 
 private:
     struct Pending {
         std::filesystem::path path;
-        std::filesystem::path temporary;
         Writer writer;
     };
     bool force_;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "errors.h"
+#include "input_file.h"
 
 namespace pixsheet {
 
@@ -73,14 +74,10 @@ void ignore_warning(png_structp, png_const_charp) {}
 
 SheetPicture read_sheet_png(const fs::path& path) {
     const std::string name = path.string();
-    std::error_code error;
-    const auto size = fs::file_size(path, error);
-    if (error) throw InputError(name + ": " + error.message());
-    if (size > largest_png_file) throw InputError(name + ": too large for a sprite sheet");
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    std::ifstream in(path, std::ios::binary);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!in) throw InputError(name + ": cannot read it");
+    InputBytes input = read_input(path, largest_png_file + 1);
+    if (input.size > largest_png_file || input.bytes.size() > largest_png_file)
+        throw InputError(name + ": too large for a sprite sheet");
+    std::vector<std::uint8_t> bytes = std::move(input.bytes);
     check_chunks(name, bytes);
 
     // Everything that owns memory exists before setjmp: libpng leaves by longjmp on errors.

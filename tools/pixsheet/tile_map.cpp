@@ -1,24 +1,72 @@
 #include "tile_map.h"
 
+#include <cstdint>
+
 namespace pixsheet {
 
 namespace {
 
+constexpr std::string_view replacement_character = "\xEF\xBF\xBD";  // U+FFFD
+
+// The length of the UTF-8 sequence at text[at] of a character XML 1.0 can hold, 0 if there is none.
+std::size_t holdable_at(std::string_view text, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80) return lead >= 0x20 || lead == '\t' || lead == '\n' || lead == '\r' ? 1 : 0;
+    std::size_t length = 0;
+    std::uint32_t code = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) length = 2, code = lead & 0x1F;
+    else if (lead >= 0xE0 && lead <= 0xEF) length = 3, code = lead & 0x0F;
+    else if (lead >= 0xF0 && lead <= 0xF4) length = 4, code = lead & 0x07;
+    else return 0;
+    if (at + length > text.size()) return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (byte(at + i) & 0x3F);
+    }
+    const std::uint32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < shortest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFE ||
+        code == 0xFFFF)
+        return 0;
+    return length;
+}
+
+// Text for a double-quoted attribute; what XML cannot hold becomes U+FFFD.
 std::string xml_escaped(std::string_view text) {
     std::string out;
-    for (const char c : text) {
-        switch (c) {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = holdable_at(text, at);
+        if (length == 0) {
+            out += replacement_character;
+            ++at;
+            continue;
+        }
+        switch (text[at]) {
             case '&': out += "&amp;"; break;
             case '<': out += "&lt;"; break;
             case '>': out += "&gt;"; break;
             case '"': out += "&quot;"; break;
-            default: out += c;
+            // Literal, an attribute's white space would be read back as a blank.
+            case '\t': out += "&#9;"; break;
+            case '\n': out += "&#10;"; break;
+            case '\r': out += "&#13;"; break;
+            default: out.append(text.substr(at, length));
         }
+        at += length;
     }
     return out;
 }
 
 }  // namespace
+
+bool xml_can_hold(std::string_view text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t length = holdable_at(text, at);
+        if (length == 0) return false;
+        at += length;
+    }
+    return true;
+}
 
 IndexedImage render_cells(const LayoutMap& map, const Bank& bank, int columns, int rows) {
     IndexedImage picture(columns * object_side, rows * object_side, 0);

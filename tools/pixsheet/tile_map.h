@@ -18,9 +18,15 @@ inline constexpr int layout_rows = shown_map_rows;
 // 16 x 16 pixels, colour 0 included; a cell that holds no object is all colour 0.
 IndexedImage render_cells(const LayoutMap& map, const Bank& bank, int columns, int rows);
 
+// Whether an XML attribute can hold this text: UTF-8, with no control character but tab, line
+// feed and carriage return (which it holds as character references).
+bool xml_can_hold(std::string_view text);
+
 // An orthogonal 100 x 50 map of 16 x 16 tiles with one CSV layer, and one tileset whose image
 // is the sheet (10 x 10 tiles of 16 x 16, no gaps) in the file `sheet_file` beside it. A tile's
-// gid is its object number + 1; a cell that holds no object is 0.
+// gid is its object number + 1; a cell that holds no object is 0. `sheet_file` must be one
+// xml_can_hold takes; in the tileset's name, which is only a label, what XML cannot hold becomes
+// U+FFFD.
 std::string tmx_text(const LayoutMap& map, std::string_view tileset_name, std::string_view sheet_file);
 
 }  // namespace pixsheet

@@ -6,7 +6,6 @@
 #include <cctype>
 #include <charconv>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "errors.h"
+#include "input_file.h"
 #include "layer_data.h"
 
 namespace pixsheet {
@@ -35,15 +35,9 @@ std::string lower_extension(const fs::path& path) {
 }
 
 std::string read_text(const fs::path& path) {
-    std::error_code error;
-    const auto size = fs::file_size(path, error);
-    if (error) throw InputError(path.string() + ": " + error.message());
-    if (size > largest_map_file) throw InputError(path.string() + ": too large for a Tiled map of the layout");
-    std::string text(static_cast<std::size_t>(size), '\0');
-    std::ifstream in(path, std::ios::binary);
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    if (!in || static_cast<std::uintmax_t>(in.gcount()) != size) throw InputError(path.string() + ": cannot read it");
-    return text;
+    const InputBytes input = read_input(path, largest_map_file);
+    if (input.size > largest_map_file) throw InputError(path.string() + ": too large for a Tiled map of the layout");
+    return {input.bytes.begin(), input.bytes.end()};
 }
 
 // Raised inside the readers; the caller puts the file's name in front.

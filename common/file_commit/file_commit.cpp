@@ -1,0 +1,546 @@
+#include "file_commit/file_commit.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <random>
+#include <set>
+
+#include "file_commit/regular_file.h"
+
+namespace file_commit {
+
+namespace {
+
+constexpr char record_suffix[] = ".pixane-commit";
+constexpr char record_magic[] = "pixane commit record 1";
+constexpr char forward_word[] = "forward";
+constexpr char back_word[] = "back";
+constexpr char scheme_tag[] = ".pixane-";  // FILE.pixane-PID-XXXXXXXX.tmp, FILE.pixane-PID-XXXXXXXX.old
+constexpr int name_attempts = 100;
+constexpr int symlink_hops = 40;
+constexpr std::size_t largest_record = 1 << 16;
+
+std::string with_errno(const std::string& what) { return what + " (" + std::strerror(errno) + ")"; }
+
+std::string dir_of(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string base_of(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string joined(const std::string& dir, const std::string& name) {
+    if (dir == ".") return name;
+    return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// The end of a chain of symlinks; a dangling link's end is where the file will be.
+std::optional<std::string> resolve(const std::string& name) {
+    std::string path = name;
+    for (int hop = 0; hop < symlink_hops; ++hop) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) {
+            if (errno == ENOENT) return path;
+            return std::nullopt;
+        }
+        if (!S_ISLNK(st.st_mode)) return path;
+        // As the kernel's protected_symlinks: in a sticky directory anyone may write to, only a
+        // link of this user's or of the directory's owner is followed.
+        struct stat dir {};
+        if (::stat(dir_of(path).c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH) &&
+            st.st_uid != ::geteuid() && st.st_uid != dir.st_uid) {
+            errno = EACCES;
+            return std::nullopt;
+        }
+        char link[PATH_MAX];
+        const ssize_t n = ::readlink(path.c_str(), link, sizeof link - 1);
+        if (n < 0) return std::nullopt;
+        const std::string to(link, static_cast<std::size_t>(n));
+        path = to.front() == '/' ? to : joined(dir_of(path), to);
+    }
+    errno = ELOOP;
+    return std::nullopt;
+}
+
+std::uint32_t random_word() {
+    static std::mt19937 generator{std::random_device{}()};
+    return generator();
+}
+
+// FILE.pixane-PID-XXXXXXXX.SUFFIX, created for writing, never over anything that is there.
+int create_beside(const std::string& file, const char* suffix, std::string& created) {
+    for (int attempt = 0; attempt < name_attempts; ++attempt) {
+        char tail[64];
+        std::snprintf(tail, sizeof tail, "%s%ld-%08x.%s", scheme_tag, static_cast<long>(::getpid()), random_word(),
+                      suffix);
+        const std::string name = file + tail;
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            created = name;
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    return -1;
+}
+
+bool write_all(int fd, std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool sync_dir(const std::string& dir) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+bool process_alive(long pid) { return pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM; }
+
+// The pid in FILE.pixane-PID-XXXXXXXX.tmp (or .old), or 0 when `entry` is no such name.
+long scheme_pid(const std::string& entry, const std::string& file) {
+    const std::string head = file + scheme_tag;
+    if (entry.compare(0, head.size(), head) != 0) return 0;
+    const std::string rest = entry.substr(head.size());
+    char hex[9] = {};
+    char suffix[4] = {};
+    long pid = 0;
+    int used = 0;
+    if (std::sscanf(rest.c_str(), "%ld-%8[0-9a-f].%3[a-z]%n", &pid, hex, suffix, &used) != 3) return 0;
+    if (static_cast<std::size_t>(used) != rest.size() || std::strlen(hex) != 8) return 0;
+    if (std::strcmp(suffix, "tmp") != 0 && std::strcmp(suffix, "old") != 0) return 0;
+    return pid > 0 ? pid : 0;
+}
+
+// Temporaries and backups of `file` that saves stopped before their end left behind.
+void remove_stale(const std::string& file) {
+    const std::string dir = dir_of(file);
+    const std::string name = base_of(file);
+    DIR* listing = ::opendir(dir.c_str());
+    if (listing == nullptr) return;
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(listing)) {
+        const long pid = scheme_pid(entry->d_name, name);
+        // This process's own are stale too: its saves come one after another, and this file's
+        // temporary of the save at work is made only after this.
+        if (pid != 0 && (pid == ::getpid() || !process_alive(pid))) stale.emplace_back(joined(dir, entry->d_name));
+    }
+    ::closedir(listing);
+    for (const std::string& path : stale) ::unlink(path.c_str());
+}
+
+// --- the record --------------------------------------------------------------------------
+
+// Fields are separated by one blank; bytes that would end or split one are written %XX.
+std::string escaped(const std::string& field) {
+    if (field == "-") return "%2D";
+    std::string out;
+    for (const unsigned char c : field) {
+        if (c <= ' ' || c == '%' || c == 0x7F) {
+            char code[4];
+            std::snprintf(code, sizeof code, "%%%02X", c);
+            out += code;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+std::optional<std::string> unescaped(const std::string& field) {
+    std::string out;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] != '%') {
+            out += field[i];
+            continue;
+        }
+        if (i + 2 >= field.size()) return std::nullopt;
+        const std::string hex = field.substr(i + 1, 2);
+        if (hex.size() != 2 || !std::isxdigit(static_cast<unsigned char>(hex[0])) ||
+            !std::isxdigit(static_cast<unsigned char>(hex[1])))
+            return std::nullopt;
+        out += static_cast<char>(std::stoi(hex, nullptr, 16));
+        i += 2;
+    }
+    if (out.empty()) return std::nullopt;
+    return out;
+}
+
+struct Entry {
+    std::string temporary, target, backup;  // backup empty: there was no old file
+};
+
+struct Record {
+    long pid = 0;
+    bool back = false;
+    std::vector<Entry> entries;
+};
+
+// A path as the record holds it: a bare name beside the record, otherwise absolute.
+std::string recorded(const std::string& path, const std::string& record) {
+    if (path.front() == '/') return path;
+    if (dir_of(path) == dir_of(record)) return base_of(path);
+    char cwd[PATH_MAX];
+    if (::getcwd(cwd, sizeof cwd) == nullptr) return path;
+    return joined(cwd, path);
+}
+
+std::string from_record(const std::string& field, const std::string& record) {
+    return field.front() == '/' ? field : joined(dir_of(record), field);
+}
+
+std::string record_text(const Record& r, const std::string& record) {
+    std::string text = std::string(record_magic) + "\n" + "pid " + std::to_string(r.pid) + "\n" +
+                       (r.back ? back_word : forward_word) + "\n";
+    for (const Entry& e : r.entries)
+        text += escaped(recorded(e.temporary, record)) + " " + escaped(recorded(e.target, record)) + " " +
+                (e.backup.empty() ? std::string("-") : escaped(recorded(e.backup, record))) + "\n";
+    return text;
+}
+
+std::optional<Record> parse_record(const std::string& text, const std::string& record) {
+    std::vector<std::string> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const auto end = text.find('\n', at);
+        if (end == std::string::npos) return std::nullopt;  // a record always ends with a line end
+        lines.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    if (lines.size() < 3 || lines[0] != record_magic || lines[1].rfind("pid ", 0) != 0) return std::nullopt;
+    Record r;
+    r.pid = std::strtol(lines[1].c_str() + 4, nullptr, 10);
+    if (lines[2] == back_word) r.back = true;
+    else if (lines[2] != forward_word) return std::nullopt;
+    for (std::size_t i = 3; i < lines.size(); ++i) {
+        const auto first = lines[i].find(' ');
+        const auto second = first == std::string::npos ? first : lines[i].find(' ', first + 1);
+        if (second == std::string::npos || lines[i].find(' ', second + 1) != std::string::npos) return std::nullopt;
+        const auto temporary = unescaped(lines[i].substr(0, first));
+        const auto target = unescaped(lines[i].substr(first + 1, second - first - 1));
+        const std::string backup_field = lines[i].substr(second + 1);
+        const auto backup = backup_field == "-" ? std::optional<std::string>("") : unescaped(backup_field);
+        if (!temporary || !target || !backup) return std::nullopt;
+        r.entries.push_back({from_record(*temporary, record), from_record(*target, record),
+                             backup->empty() ? std::string() : from_record(*backup, record)});
+    }
+    return r;
+}
+
+// Writes the record beside its name and renames it there, so that it is whole or absent.
+bool write_record(const Record& r, const std::string& record) {
+    std::string temporary;
+    const int fd = create_beside(record, "tmp", temporary);
+    if (fd < 0) return false;
+    const std::string text = record_text(r, record);
+    const bool written =
+        write_all(fd, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}) && ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !written || ::rename(temporary.c_str(), record.c_str()) != 0) {
+        const int why = errno;
+        ::unlink(temporary.c_str());
+        errno = why;
+        return false;
+    }
+    if (!sync_dir(dir_of(record))) {
+        // Not known to be on the disk: as if it had never been written.
+        const int why = errno;
+        ::unlink(record.c_str());
+        errno = why;
+        return false;
+    }
+    return true;
+}
+
+bool sync_dirs(const std::vector<Entry>& entries, const std::string& record) {
+    std::set<std::string> dirs{dir_of(record)};
+    for (const Entry& e : entries) dirs.insert(dir_of(e.target));
+    bool synced = true;
+    for (const std::string& dir : dirs) synced = sync_dir(dir) && synced;
+    return synced;
+}
+
+constexpr std::size_t renamed_unknown = static_cast<std::size_t>(-1);
+
+// Puts the old files back: the entries before `renamed` took the new files already (unknown
+// after a stop: then an entry whose temporary is gone did). The record says "back" first, so
+// that whoever completes it after a stop goes the same way.
+void roll_back(Record& r, std::size_t renamed, const std::string& record) {
+    if (!r.back) {
+        r.back = true;
+        write_record(r, record);
+    }
+    for (std::size_t i = 0; i < r.entries.size(); ++i) {
+        const Entry& e = r.entries[i];
+        const bool took_new = renamed == renamed_unknown ? !exists(e.temporary) : i < renamed;
+        if (!took_new) continue;
+        // A backup is the old file itself (a hard link): renamed back, it is as it was. Where
+        // there was no old file, the new one goes.
+        if (!e.backup.empty()) ::rename(e.backup.c_str(), e.target.c_str());
+        else ::unlink(e.target.c_str());
+    }
+    for (const Entry& e : r.entries) {
+        ::unlink(e.temporary.c_str());
+        if (!e.backup.empty()) ::unlink(e.backup.c_str());
+    }
+    sync_dirs(r.entries, record);
+    ::unlink(record.c_str());
+}
+
+// Renames every temporary that is still there; false (rolled back) when one is refused.
+bool roll_forward(Record& r, const std::string& record, std::size_t& refused) {
+    for (std::size_t i = 0; i < r.entries.size(); ++i) {
+        const Entry& e = r.entries[i];
+        if (!exists(e.temporary)) continue;  // renamed before the stop
+        if (::rename(e.temporary.c_str(), e.target.c_str()) != 0) {
+            const int why = errno;
+            refused = i;
+            roll_back(r, i, record);
+            errno = why;
+            return false;
+        }
+    }
+    sync_dirs(r.entries, record);
+    for (const Entry& e : r.entries)
+        if (!e.backup.empty()) ::unlink(e.backup.c_str());
+    ::unlink(record.c_str());
+    return true;
+}
+
+// In a directory with the sticky bit, only the owner of a file (or of the directory) may
+// rename over it; found before anything is renamed, the save is refused whole.
+bool may_replace(const std::string& target, const struct stat& old) {
+    if (::geteuid() == 0 || old.st_uid == ::geteuid()) return true;
+    struct stat dir {};
+    if (::stat(dir_of(target).c_str(), &dir) != 0) return true;
+    return (dir.st_mode & S_ISVTX) == 0 || dir.st_uid == ::geteuid();
+}
+
+}  // namespace
+
+std::string record_for(const std::string& base) { return base + record_suffix; }
+
+bool complete(const std::string& record) {
+    struct stat st {};
+    if (::lstat(record.c_str(), &st) != 0) return errno == ENOENT;
+    // Only a record this user wrote is carried out: one planted by somebody else (in a shared
+    // directory) could otherwise have this user's files renamed over or removed.
+    const int fd = ::open(record.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        ::close(fd);
+        errno = EPERM;
+        return false;
+    }
+    std::vector<std::uint8_t> bytes;
+    const bool read = read_at_most(fd, largest_record, bytes);
+    ::close(fd);
+    if (!read) return false;
+    auto r = parse_record({bytes.begin(), bytes.end()}, record);
+    if (!r) {
+        errno = EINVAL;
+        return false;
+    }
+    // A writer still at work finishes its own commit.
+    if (r->pid != ::getpid() && process_alive(r->pid)) return true;
+    if (r->back) {
+        roll_back(*r, renamed_unknown, record);
+        return !exists(record);
+    }
+    std::size_t refused = 0;
+    return roll_forward(*r, record, refused) && !exists(record);
+}
+
+FileSet::FileSet(std::string record) : record_(std::move(record)) {}
+
+FileSet::~FileSet() { discard(); }
+
+std::size_t FileSet::add(std::string name) {
+    File file;
+    file.name = std::move(name);
+    files_.push_back(std::move(file));
+    return files_.size() - 1;
+}
+
+bool FileSet::fail(std::size_t file, const std::string& what) {
+    failed_ = file;
+    error_ = with_errno(what);
+    return false;
+}
+
+bool FileSet::open(std::size_t index) {
+    File& file = files_[index];
+    if (!completed_) {
+        if (!complete(record_)) return fail(index, "an earlier save of this set cannot be completed");
+        remove_stale(record_);
+        completed_ = true;
+    }
+    const auto target = resolve(file.name);
+    if (!target) return fail(index, "cannot follow its symlink");
+    file.target = *target;
+    struct stat st {};
+    if (::lstat(file.target.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            failed_ = index;
+            error_ = S_ISDIR(st.st_mode) ? "is a directory" : "is not a regular file";
+            return false;
+        }
+        if (::faccessat(AT_FDCWD, file.target.c_str(), W_OK, AT_EACCESS) != 0) return fail(index, "cannot write it");
+        if (!may_replace(file.target, st)) {
+            errno = EPERM;
+            return fail(index, "cannot replace it");
+        }
+        for (const File& other : files_)
+            if (&other != &file && other.had_old && other.device == st.st_dev && other.inode == st.st_ino) {
+                errno = EEXIST;
+                return fail(index, "is another file of the same set");
+            }
+        file.had_old = true;
+        file.device = st.st_dev;
+        file.inode = st.st_ino;
+    } else if (errno != ENOENT) {
+        return fail(index, "cannot look at it");
+    }
+    for (const File& other : files_)
+        if (&other != &file && !other.target.empty() && other.target == file.target) {
+            errno = EEXIST;
+            return fail(index, "is another file of the same set");
+        }
+    remove_stale(file.target);
+    file.fd = create_beside(file.target, "tmp", file.temporary);
+    if (file.fd < 0) return fail(index, "cannot create a file beside it");
+    if (file.had_old) {
+        // As an editor replaces a file: the old one's owner where this process may give it,
+        // and its permission bits (after the owner, which would clear set-id bits).
+        if ((st.st_uid != ::geteuid() || st.st_gid != ::getegid()) && ::fchown(file.fd, st.st_uid, st.st_gid) != 0)
+            ::fchown(file.fd, static_cast<uid_t>(-1), st.st_gid);
+        if (::fchmod(file.fd, st.st_mode & 07777) != 0) return fail(index, "cannot give it the old permissions");
+    }
+    return true;
+}
+
+bool FileSet::write(std::size_t index, std::span<const std::uint8_t> bytes) {
+    return write_all(files_[index].fd, bytes) || fail(index, "cannot write it");
+}
+
+bool FileSet::finish(std::size_t index) {
+    File& file = files_[index];
+    const bool synced = ::fsync(file.fd) == 0;
+    const int why = errno;
+    const bool closed = ::close(file.fd) == 0;
+    file.fd = -1;
+    if (!synced) errno = why;
+    return (synced && closed) || fail(index, "cannot write it");
+}
+
+bool FileSet::make_backup(File& file) {
+    for (int attempt = 0; attempt < name_attempts; ++attempt) {
+        char tail[64];
+        std::snprintf(tail, sizeof tail, "%s%ld-%08x.old", scheme_tag, static_cast<long>(::getpid()), random_word());
+        const std::string name = file.target + tail;
+        if (::link(file.target.c_str(), name.c_str()) == 0) {
+            file.backup = name;
+            return true;
+        }
+        if (errno != EEXIST) break;
+    }
+    // A file system without hard links: a copy serves as well.
+    const int from = open_regular(file.target);
+    if (from < 0) return false;
+    std::string copy;
+    const int to = create_beside(file.target, "old", copy);
+    bool copied = to >= 0;
+    struct stat st {};
+    if (copied) {
+        std::uint8_t chunk[16384];
+        for (ssize_t n; copied && (n = ::read(from, chunk, sizeof chunk)) != 0;)
+            copied = n > 0 && write_all(to, {chunk, static_cast<std::size_t>(n)});
+        copied = copied && ::fstat(from, &st) == 0 && ::fchmod(to, st.st_mode & 07777) == 0 && ::fsync(to) == 0;
+        copied = ::close(to) == 0 && copied;
+    }
+    ::close(from);
+    if (!copied) {
+        if (!copy.empty()) ::unlink(copy.c_str());
+        return false;
+    }
+    file.backup = copy;
+    return true;
+}
+
+void FileSet::remove_backups() {
+    for (File& file : files_) {
+        if (!file.backup.empty()) ::unlink(file.backup.c_str());
+        file.backup.clear();
+    }
+}
+
+bool FileSet::commit() {
+    for (std::size_t i = 0; i < files_.size(); ++i)
+        if (files_[i].had_old && !make_backup(files_[i])) {
+            fail(i, "cannot keep the old file while it is replaced");
+            remove_backups();
+            return false;
+        }
+    Record r{static_cast<long>(::getpid()), false, {}};
+    for (const File& file : files_) r.entries.push_back({file.temporary, file.target, file.backup});
+    // The temporaries' and backups' names reach the disk before a record can name them.
+    if (!sync_dirs(r.entries, record_)) {
+        fail(0, "cannot write the directory");
+        remove_backups();
+        return false;
+    }
+    if (!write_record(r, record_)) {
+        fail(0, "cannot write the commit record " + record_);
+        remove_backups();
+        return false;
+    }
+    // The new set counts from here; a refused rename puts the old one back.
+    std::size_t refused = 0;
+    if (!roll_forward(r, record_, refused)) {
+        fail(refused, "cannot put it in place");
+        for (File& file : files_) file.temporary.clear(), file.backup.clear();
+        return false;
+    }
+    for (File& file : files_) file.temporary.clear(), file.backup.clear();
+    return true;
+}
+
+void FileSet::discard() {
+    for (File& file : files_) {
+        if (file.fd >= 0) ::close(file.fd);
+        file.fd = -1;
+        if (!file.temporary.empty()) ::unlink(file.temporary.c_str());
+        file.temporary.clear();
+    }
+    remove_backups();
+}
+
+}  // namespace file_commit
