@@ -16,11 +16,10 @@ std::FILE* mapin = nullptr;
 std::FILE* in = nullptr;      // NAME.inf
 std::FILE* indata = nullptr;  // NAME.dat
 
-// The save's failure: say which file, and leave every file of that name as it was.
-int abandon_save(const replacement& failed, std::span<replacement* const> files) {
-    dos::eprintf("%s", failed.message);
+// The save's failure: leave every file of that name as it was; the message of the file.
+const char* abandon_save(const replacement& failed, std::span<replacement* const> files) {
     for (replacement* file : files) discard_replacement(*file);
-    return 1;
+    return failed.message;
 }
 
 // As DOS's fopen in "rb" mode, which would not open a directory either.
@@ -48,11 +47,7 @@ void close_load_streams() {
 
 }  // namespace
 
-int filewrite2() {
-    char name[name_chars + 1];
-    if (!ask_filename(name, save_blank)) return 1;
-    const std::string base = name;
-
+const char* save_set(const std::string& base) {
     // The save's four streams, each on a temporary until the whole set is written.
     replacement map{base + ".map", "Cannot open Standard file.\n", {}};
     replacement stdfile{base + ".std", "Cannot open Standard file.\n", {}};  // NAME.std ("std" is the C++ library's name)
@@ -80,7 +75,17 @@ int filewrite2() {
         if (!close_replacement(*file)) return abandon_save(*file, all);
     for (replacement* file : all)
         if (!commit_replacement(*file)) return abandon_save(*file, all);
+    return nullptr;
+}
 
+int filewrite2() {
+    char name[name_chars + 1];
+    if (!ask_filename(name, save_blank)) return 1;
+    if (const char* message = save_set(name)) {
+        // Every file of that name stays as it was.
+        dos::eprintf("%s", message);
+        return 1;
+    }
     blank_prompt(save_blank);
     return 1;
 }

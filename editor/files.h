@@ -36,6 +36,13 @@ inline constexpr std::size_t name_chars = 8;
 bool ask_filename(char (&name)[name_chars + 1], int blank_width);
 void blank_prompt(int blank_width);
 
+// --- the save itself (files.cpp) -------------------------------------------------------------
+
+// The bank as last stored and the layout map as BASE.map, BASE.std, BASE.inf and BASE.dat.
+// Returns null, or the message of the file that could not be written (the files of BASE then
+// stay as they were). `s` calls it with the typed name; the rescue set with a name of its own.
+const char* save_set(const std::string& base);
+
 // --- putting files in place (files_replace.cpp) ----------------------------------------------
 
 // One file of a save. Its bytes go to a temporary beside it, which takes the file's name only
