@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "dos.h"
+#include "pc/machine_fixture.h"
 #include "support/run.h"
 
 namespace fs = std::filesystem;
@@ -131,4 +133,19 @@ TEST(ScriptInput, ALongTypeLineCostsMemoryInProportionToItsText) {
     EXPECT_EQ(r.status, 3) << r.err;
     EXPECT_EQ(r.err, "script ended\n");
 #endif
+}
+
+// A type line is held as its text and typed by the host a character a millisecond, each with the
+// shift it needs, and the commands after it wait for its last character.
+class TypedText : public testing_support::MachineTest {};
+
+TEST_F(TypedText, EachCharacterArrivesOnItsOwnMillisecondWithItsShift) {
+    boot("wait 10\ntype A b\nkey Esc\n");
+    const std::pair<std::uint16_t, std::uint64_t> want[] = {
+        {0x1E41, 10}, {0x3920, 11}, {0x3062, 12}, {0x011B, 13},  // A with Shift, Space, b, Esc
+    };
+    for (const auto& [word, at_ms] : want) {
+        EXPECT_EQ(dos::bioskey(0), word);
+        EXPECT_EQ(now() / 1'000'000, at_ms) << std::hex << word;
+    }
 }
