@@ -13,6 +13,15 @@ int program_main();
 // Ends the program at once with this exit status.
 [[noreturn]] void exit(int status);
 
+// --- being told to stop ----------------------------------------------------------------------
+
+// What a program does when it is ended from outside, as the Ctrl-Break handler a DOS program
+// hooks in: the host was told to stop (a terminal's Ctrl+C, a logout, a kill) or a fault reached
+// the program's top. It runs once, before the program ends, and must not wait for input or time
+// (the program does not run on). nullptr: nothing to do, the program just ends.
+using stop_handler = void (*)();
+void set_stop_handler(stop_handler handler);
+
 // --- memory and ports -----------------------------------------------------------------------
 
 // A far pointer into the real-mode address space. Only the VGA window (A000:0000, 64000 bytes

@@ -112,8 +112,10 @@ void Check_Draw() {
             BoxImage();
         else
             BigBox(rw, sp);
+        boxup = 1;
         SyncToVerticalRetrace();
         RestoreBack();
+        boxup = 0;
         lso = 0;
         return;
     }

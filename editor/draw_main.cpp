@@ -125,7 +125,11 @@ void dispatch() {
     for (const KeyCommand& row : key_table) {
         if (hc != row.scan || lc != row.character) continue;
         if (row.when != nullptr && !row.when()) continue;
+        // A command may put something else on the screen (the help, the layout, the view of
+        // all objects); it stores the working copy before it does.
+        wcshown = 0;
         row.action();
+        wcshown = 1;
         break;
     }
     hc = 0;
@@ -177,6 +181,7 @@ void Init_Screen() {
 }
 
 void quitprog() {
+    wcshown = 1;  // the question is asked over the editor's screen as it stands
     dos::gotoxy(2, 25);
     dos::printf("Are You Sure?(Y/N)");
     // Only the lower-case answers count; every other key is taken and ignored.
@@ -200,6 +205,7 @@ void quitprog() {
 }
 
 int dos::program_main() {
+    dos::set_stop_handler(rescue);
     ptext();
     dos::getch();
     Init_Mode();
@@ -214,6 +220,7 @@ int dos::program_main() {
         dos::exit(1);
     }
 
+    wcshown = 1;
     while (ext != 256) {
         Get_Mouse(0);
         Calc_Coords();
@@ -225,6 +232,8 @@ int dos::program_main() {
         dispatch();
     }
 
+    // The user chose to leave: from here on a stop keeps nothing, as the end itself keeps nothing.
+    dos::set_stop_handler(nullptr);
     dos::farfree(st1);
     dos::farfree(savearea);
     Close_Mode();

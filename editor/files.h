@@ -43,5 +43,5 @@ void blank_prompt(int blank_width);
 // The bank as last stored and the layout map as BASE.map, BASE.std, BASE.inf and BASE.dat, all
 // or none: whoever loads BASE next finds the whole old set or the whole new one. Returns null,
 // or the message of the file that could not be written (the files of BASE then stay as they
-// were). `s` calls it with the typed name; a rescue save may call it with a name of its own.
+// were). `s` calls it with the typed name; the rescue set with a name of its own.
 const char* save_set(const std::string& base);

@@ -80,6 +80,8 @@ extern std::int32_t oc, toc, vc;
 extern std::int16_t saveblk, saverw;
 extern std::int16_t lox, loy, scrollx, animscreen;
 extern std::int16_t obj1s, obj1e, newobj;
+extern std::int16_t wcshown;  // 1: the working copy on the screen is the current object (main loop, quit question)
+extern std::int16_t boxup;    // 1: the cursor box is on the screen, savearea holds what it covers
 
 // --- functions ------------------------------------------------------------------------------
 
@@ -128,6 +130,9 @@ void Animate();
 int filewrite2();
 int fileread2();
 void SaveRow();
+
+// the rescue set, kept when the editor is stopped from outside (rescue.cpp)
+void rescue();
 
 // layout screen
 void layout_screen();

@@ -1,6 +1,7 @@
 #include "host_headless/headless_host.h"
 
-#include <fstream>
+#include <cerrno>
+#include <cstring>
 
 #include "png/png_writer.h"
 
@@ -32,11 +33,21 @@ void HeadlessHost::check_end() {
     }
 }
 
+std::uint64_t HeadlessHost::next_due_ns() const { return due_ns(script_.commands[next_], typed_); }
+
 void HeadlessHost::advance_to(std::uint64_t t_ns) {
-    while (next_ < script_.commands.size() && script_.commands[next_].time_ns <= t_ns) {
-        const Command& c = script_.commands[next_++];
-        if (c.time_ns > clock_ns_) clock_ns_ = c.time_ns;
-        apply(c);
+    while (next_ < script_.commands.size() && next_due_ns() <= t_ns) {
+        const Command& c = script_.commands[next_];
+        if (next_due_ns() > clock_ns_) clock_ns_ = next_due_ns();
+        if (c.op == Op::type) {
+            // One character at a time; the command is done after its last.
+            type(c.text[typed_]);
+            if (++typed_ < c.text.size()) continue;
+            typed_ = 0;
+        } else {
+            apply(c);
+        }
+        ++next_;
     }
     if (t_ns > clock_ns_) clock_ns_ = t_ns;
     if (clock_ns_ > end_of_run_ns_) clock_ns_ = end_of_run_ns_;
@@ -49,7 +60,7 @@ void HeadlessHost::wait_until(std::uint64_t deadline_ns) { advance_to(deadline_n
 
 void HeadlessHost::wait_input(std::uint64_t deadline_ns) {
     std::uint64_t target = deadline_ns;
-    if (next_ < script_.commands.size()) target = std::min(target, script_.commands[next_].time_ns);
+    if (next_ < script_.commands.size()) target = std::min(target, next_due_ns());
     advance_to(target);
 }
 
@@ -62,6 +73,19 @@ void HeadlessHost::speaker(std::uint32_t hz) {
     }
 }
 
+void HeadlessHost::type(char ch) {
+    // The parser let only characters through that have a key.
+    if (const auto key = pc::key_from_char(ch)) machine_->press(key->key, key->shift);
+}
+
+// A harness reads a missing dump as a failure of its own test, not of the run: a file that
+// cannot be written ends the run at once.
+void HeadlessHost::cannot_write(const Command& c, int error) {
+    std::fprintf(stderr, "%s:%d: cannot write %s (%s)\n", script_.source.c_str(), c.line, c.path.c_str(),
+                 error != 0 ? std::strerror(error) : "write failed");
+    throw pc::ProgramExit{2, true};
+}
+
 void HeadlessHost::apply(const Command& c) {
     pc::Machine& m = *machine_;
     switch (c.op) {
@@ -70,19 +94,23 @@ void HeadlessHost::apply(const Command& c) {
         case Op::mouse: m.mouse().move_to(c.x, c.y); break;
         case Op::press: m.mouse().set_button(c.button, true); break;
         case Op::release: m.mouse().set_button(c.button, false); break;
+        case Op::type: break;  // played by advance_to, a character at a time
         case Op::dump: {
-            std::ofstream out(c.path, std::ios::binary);
             const pc::Video& v = m.video();
-            if (v.mode() == pc::VideoMode::graphics320x200)
-                out.write(reinterpret_cast<const char*>(v.pixels().data()), pc::frame_bytes);
-            else
-                out.write(reinterpret_cast<const char*>(v.text().data()), pc::text_bytes);
-            if (!out) std::fprintf(stderr, "script line %d: cannot write %s\n", c.line, c.path.c_str());
+            const bool graphics = v.mode() == pc::VideoMode::graphics320x200;
+            const auto* bytes = graphics ? v.pixels().data() : v.text().data();
+            const std::size_t size = graphics ? pc::frame_bytes : pc::text_bytes;
+            errno = 0;
+            std::FILE* out = std::fopen(c.path.c_str(), "wb");
+            if (out == nullptr) cannot_write(c, errno);
+            const bool written = std::fwrite(bytes, 1, size, out) == size;
+            const bool closed = std::fclose(out) == 0;
+            if (!written || !closed) cannot_write(c, errno);
             break;
         }
         case Op::shot:
-            if (!pngio::write_frame(c.path, m.video().frame(), true))
-                std::fprintf(stderr, "script line %d: cannot write %s\n", c.line, c.path.c_str());
+            errno = 0;
+            if (!pngio::write_frame(c.path, m.video().frame(), true)) cannot_write(c, errno);
             break;
     }
 }

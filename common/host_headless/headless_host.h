@@ -28,11 +28,15 @@ public:
 
 private:
     void advance_to(std::uint64_t t_ns);
+    std::uint64_t next_due_ns() const;
     void apply(const Command& c);
+    void type(char ch);
+    [[noreturn]] void cannot_write(const Command& c, int error);
     void check_end();
 
     Script script_;
     std::size_t next_ = 0;
+    std::size_t typed_ = 0;  // characters of the type command at next_ already typed
     std::uint64_t clock_ns_ = 0;
     std::uint64_t end_of_run_ns_;
     pc::Machine* machine_ = nullptr;

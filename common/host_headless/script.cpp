@@ -73,6 +73,8 @@ std::variant<Script, ParseError> parse_script(std::string_view text) {
         std::string_view raw = text.substr(0, nl);
         text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
         ++line_no;
+        // A name cut short at a NUL byte would be some other file; no command takes one.
+        if (raw.find('\0') != std::string_view::npos) return ParseError{line_no, "the line holds a NUL byte"};
         if (const auto hash = raw.find('#'); hash != std::string_view::npos) {
             // `key #` and `type` lines may carry a '#' as the character they type.
             auto [word, rest] = split_word(trim(raw));
@@ -121,15 +123,21 @@ std::variant<Script, ParseError> parse_script(std::string_view text) {
             // the rest of the line exactly, blanks inside included
             const std::size_t lead = raw.find_first_not_of(" \t");
             const std::string_view typed = raw.size() > lead + 5 ? raw.substr(lead + 5) : std::string_view{};
+            Command c = command(Op::type);
+            c.text.reserve(typed.size());
             for (char ch : typed) {
                 if (ch == '\r') continue;
-                auto key = pc::key_from_char(ch);
-                if (!key) return fail(std::string("cannot type '") + ch + "'");
-                Command c = command(Op::key);
-                c.key = key->key;
-                c.shift = key->shift;
-                add(c);
+                if (!pc::key_from_char(ch)) return fail(std::string("cannot type '") + ch + "'");
+                c.text += ch;
             }
+            if (c.text.empty()) continue;
+            const std::uint64_t chars = c.text.size();
+            if (chars > longest_script_ms || t + chars * ms_ns > longest_script_ns)
+                return fail("the script would run past 30 days of virtual time");
+            const std::uint64_t first_ns = t;
+            add(std::move(c));
+            t = first_ns + chars * ms_ns;
+            script.end_ns = t - ms_ns;  // the last character's time
         } else if (word == "mouse") {
             auto [xs, ys] = split_word(rest);
             auto x = driver_x(xs);

@@ -13,7 +13,7 @@
 
 namespace headless {
 
-enum class Op { key, caps_lock, mouse, press, release, dump, shot };
+enum class Op { key, caps_lock, mouse, press, release, type, dump, shot };
 
 struct Command {
     Op op = Op::key;
@@ -24,7 +24,13 @@ struct Command {
     int x = 0, y = 0;         // mouse, in driver units (x 0..639)
     pc::MouseButton button{}; // press, release
     std::string path;         // dump, shot
+    // type: the characters, the first at time_ns and each next one a millisecond later. One
+    // command for the whole line keeps a long line as small as its text.
+    std::string text;
 };
+
+// When the `typed`-th character of a type command is due (for other commands: their time).
+inline std::uint64_t due_ns(const Command& c, std::size_t typed) { return c.time_ns + typed * 1'000'000; }
 
 struct Script {
     std::vector<Command> commands;  // in time order
@@ -32,6 +38,7 @@ struct Script {
     bool no_mouse = false;
     std::optional<std::size_t> heap_bytes;
     std::string speaker_log;
+    std::string source = "script";  // the script's file name, for messages
 };
 
 struct ParseError {

@@ -10,6 +10,7 @@
 #include "host_window/quiet_stderr.h"
 #include "host_window/sdl_screen.h"
 #include "host_window/sdl_speaker.h"
+#include "host_window/stop_signals.h"
 #include "host_window/window_host.h"
 #include "host_window/window_loop.h"
 #include "pc/machine.h"
@@ -47,7 +48,7 @@ int no_window(const char* program, const std::string& why) {
 }  // namespace
 
 int run_window(const char* program_name) {
-    // Ctrl+C in the terminal ends the program at once, as it always did; SDL must not turn it
+    // Ctrl+C, SIGTERM and SIGHUP are the host's own (stop_signals.h); SDL must not turn them
     // into a quit event that the program would never read.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The window's own surface without a GPU renderer behind it; the environment may still say
@@ -85,7 +86,9 @@ int run_window(const char* program_name) {
         SdlSpeaker speaker(clock);
         WindowHost host(program_name, *screen, speaker, clock);
         pc::Machine machine(host);
-        status = pc::run_program(machine);
+        catch_stop_signals();
+        // A fault at the top, too, lets the program keep what it holds before the process ends.
+        status = pc::run_program(machine, pc::OnFault::stop_handler);
     }
     SDL_Quit();
     return status;

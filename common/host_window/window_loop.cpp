@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "host_window/sdl_keys.h"
+#include "host_window/stop_signals.h"
 #include "host_kit/screenshot.h"
 #include "host_kit/viewport.h"
 
@@ -49,6 +50,8 @@ void WindowHost::pump_if_due(std::uint64_t t_ns) {
 }
 
 void WindowHost::pump(std::uint64_t t_ns) {
+    // Told to stop: the program's stop handler runs, then the program ends with 128 + the signal.
+    if (const int signal_number = stop_signal()) machine_->stop(128 + signal_number);
     next_pump_ns_ = t_ns + pump_interval_ns;
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e, t_ns);

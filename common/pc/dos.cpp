@@ -37,6 +37,8 @@ int print_to(void (pc::Machine::*stream)(std::string_view), const char* format, 
 
 [[noreturn]] void exit(int status) { throw pc::ProgramExit{status}; }
 
+void set_stop_handler(stop_handler handler) { m().set_stop_handler(handler); }
+
 FarByte::operator std::uint8_t() const {
     if (linear_ < vga_window || linear_ >= vga_window_end) return 0;
     return m().video().read(linear_ - vga_window);

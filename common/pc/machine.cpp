@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <initializer_list>
+#include <utility>
 
 #include "pc/timing.h"
 
@@ -16,6 +17,22 @@ Machine& machine() { return *current; }
 void install_machine(Machine* m) { current = m; }
 
 Machine::Machine(Host& host, std::size_t heap_bytes) : host_(host), heap_(heap_bytes) { host_.attach(*this); }
+
+void Machine::stop(int status) {
+    run_stop_handler();
+    throw ProgramExit{status, true};
+}
+
+void Machine::run_stop_handler() {
+    const auto handler = std::exchange(stop_handler_, nullptr);
+    if (handler == nullptr) return;
+    try {
+        handler();
+    } catch (...) {
+        // The handler could not finish (a dos::exit inside it, no memory left): the end it was
+        // called for comes all the same.
+    }
+}
 
 bool Machine::press(Key key, bool shift) {
     KeyState state = key_state_;

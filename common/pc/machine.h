@@ -41,6 +41,15 @@ public:
     FarHeap& heap() { return heap_; }
     KeyState& key_state() { return key_state_; }
 
+    // For hosts: the host was told to stop the program (a signal). Runs the program's stop
+    // handler, then ends the program with `status`, as a host's end of the run. Called from
+    // inside a host call, where the program is waiting or polling.
+    [[noreturn]] void stop(int status);
+    // The program's stop handler, once: a later call finds none. A handler that fails ends
+    // quietly; the program's end goes on.
+    void run_stop_handler();
+    void set_stop_handler(void (*handler)()) { stop_handler_ = handler; }
+
     // Input side, for hosts: a key as the user pressed it (false if the buffer was full or the
     // key stores nothing). Key repeat is the host's business: it just presses again.
     bool press(Key key, bool shift);
@@ -91,6 +100,7 @@ private:
     bool retrace_armed_ = false;
     std::string pending_input_;
     std::string last_graphics_output_;
+    void (*stop_handler_)() = nullptr;
 };
 
 // The one machine the running program talks to.
@@ -100,6 +110,11 @@ void install_machine(Machine* m);
 // Runs the program on this machine and returns its exit status. A program that ends with a
 // failure status while still in graphics mode has its last message copied to the terminal, as
 // it stayed readable on the DOS screen after the program ended.
-int run_program(Machine& m);
+//
+// A fault that reaches the program's top (an exception, out of memory) goes on out of here; a
+// host that passes OnFault::stop_handler first has the program's stop handler run, so that the
+// program may keep what it holds before the process ends.
+enum class OnFault { end, stop_handler };
+int run_program(Machine& m, OnFault on_fault = OnFault::end);
 
 }  // namespace pc

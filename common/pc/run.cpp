@@ -3,7 +3,7 @@
 
 namespace pc {
 
-int run_program(Machine& m) {
+int run_program(Machine& m, OnFault on_fault) {
     install_machine(&m);
     int status = 0;
     bool by_host = false;
@@ -12,6 +12,11 @@ int run_program(Machine& m) {
     } catch (const ProgramExit& e) {
         status = e.status;
         by_host = e.by_host;
+    } catch (...) {
+        if (on_fault == OnFault::stop_handler) m.run_stop_handler();
+        m.speaker(0);
+        install_machine(nullptr);
+        throw;
     }
     m.speaker(0);
     if (!by_host && status != 0 && m.video().mode() == VideoMode::graphics320x200 &&

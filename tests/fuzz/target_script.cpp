@@ -29,6 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         previous = c.time_ns;
         if (c.op == headless::Op::mouse)
             fuzzing::check(c.x >= 0 && c.x <= 639 && c.y >= 0 && c.y <= 199, "mouse positions stay on the screen");
+        if (c.op == headless::Op::type) {
+            fuzzing::check(!c.text.empty(), "a type command types something");
+            const std::uint64_t last = headless::due_ns(c, c.text.empty() ? 0 : c.text.size() - 1);
+            fuzzing::check(last <= script.end_ns, "no typed character comes after the script's end");
+            previous = last;  // the next command comes after the last character
+        }
         if (c.op == headless::Op::dump || c.op == headless::Op::shot)
             fuzzing::check(!c.path.empty(), "dumps and shots name a file");
     }

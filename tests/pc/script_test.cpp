@@ -49,17 +49,19 @@ TEST(Script, MalformedLinesAreRejectedWithTheirLineNumber) {
 
 TEST(Script, CommandsGetTheirTimesOnTheVirtualClock) {
     auto s = parsed("host heap 1000\nkey a   # first\nwait 10\nmouse 319.5 7\nframes 2\ntype A b\n");
-    ASSERT_EQ(s.commands.size(), 5u);
+    ASSERT_EQ(s.commands.size(), 3u);
     EXPECT_EQ(s.heap_bytes, 1000u);
     EXPECT_EQ(s.commands[0].time_ns, 0u);
     EXPECT_EQ(s.commands[1].time_ns, 11'000'000u);
     EXPECT_EQ(s.commands[1].x, 639);
     EXPECT_EQ(s.commands[1].y, 7);
     // 12 ms falls in frame 0; the second retrace after it starts frame 2.
+    // A type line is one command; its characters follow one another a millisecond apart.
+    EXPECT_EQ(s.commands[2].op, Op::type);
+    EXPECT_EQ(s.commands[2].text, "A b");
     EXPECT_EQ(s.commands[2].time_ns, pc::frame_start_ns(2));
-    EXPECT_TRUE(s.commands[2].shift) << "a capital is typed with Shift";
-    EXPECT_EQ(s.commands[3].key, pc::Key::space);
-    EXPECT_EQ(s.commands[4].time_ns, pc::frame_start_ns(2) + 2'000'000u);
+    EXPECT_EQ(headless::due_ns(s.commands[2], 2), pc::frame_start_ns(2) + 2'000'000u);
+    EXPECT_EQ(s.end_ns, pc::frame_start_ns(2) + 2'000'000u);
 }
 
 // Through a real program: an unknown command stops the run before the program starts.
