@@ -157,7 +157,7 @@ TEST(CommitFaults, PixsheetImportWritesItsSetUnderTheSameRule) {
     ASSERT_EQ(run_program("pixsheet", {"export", "Z.std", "in.png"}, sheet_dir, {}, {}).status, 0);
     const std::string sheet = slurp(sheet_dir / "in.png");  // each directory below replaces the one before
     // A plain name, and one whose commit record must escape a blank, a tab and a per cent sign.
-    for (const std::string base : {"Z", "Z. 50%\tof it"}) {
+    for (const std::string base : {"Z", "Z. 5%\tX"}) {
         SCOPED_TRACE("the set " + base);
         const auto with_sheet = [&](const std::string& name) {
             const fs::path dir = dir_with_earlier_save(name, base);
