@@ -1,6 +1,6 @@
 # The console fonts come from the distribution's console-data package (GPL-2.0): the CP437 VGA
 # font for 8 x 16 text cells and the CP865 8 x 8 font, which differs from CP437 in three glyphs
-# that common/pc/font_patch.cpp replaces. They are turned into a C++ table at configure time.
+# that common/pc/font.cpp replaces. They are turned into a C++ table at configure time.
 set(PIXANE_FONT_DIR "/usr/share/consolefonts" CACHE PATH "Where the PSF console fonts are")
 set(font_8x16 "${PIXANE_FONT_DIR}/default8x16.psf.gz")
 set(font_8x8 "${PIXANE_FONT_DIR}/cp865-8x8.psf.gz")

@@ -8,8 +8,8 @@
 namespace {
 
 constexpr std::int32_t picture_bytes = 64000;
-constexpr std::int32_t working_copy = 36430;     // line 113, column 270
-constexpr std::int32_t copy_pixel_base = 32260;  // working-copy pixel of cell (acym, acxm)
+// The working-copy pixel of cell (acym, acxm): the zoomed grid starts at cell (13, 10).
+constexpr std::int32_t copy_pixel_base = working_copy - 320 * 13 - 10;
 
 // The 18 x 18 save-under block serves the 6 x 6 box and the layout screen's 16 x 16 cursor.
 constexpr int save_side = 18;

@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr std::int32_t workcopy = 36430;  // line 113, column 270
 constexpr int copy_unit = 259;            // the pixels and the three bytes after them
 
 // A question's answer: one unechoed key, its character code counted from the digit zero.
@@ -96,5 +95,5 @@ void EraseObject() {
 // and redraws the grid. The snapshot stays, so u gives the same image every time.
 void UndoLastChange() {
     for (int r = 0; r < 16; ++r)
-        for (int c = 0; c < 16; ++c) screen[workcopy + 320 * r + c] = undoarea[16 * r + c];
+        for (int c = 0; c < 16; ++c) screen[working_copy + 320 * r + c] = undoarea[16 * r + c];
 }

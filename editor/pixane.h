@@ -48,14 +48,14 @@ static_assert(sizeof(cliprec) == 258);
 
 inline constexpr std::size_t bank_bytes = 100 * sizeof(fshape);  // 27200
 
-extern fshape* st1;  // the object block, from initarray until exit
-extern fshape* p;    // the cursor initarray builds the row table with
-extern animrow animobjects[10];
-extern std::int16_t layarr[100][100];  // [x][y]; -1 empty
-extern std::int16_t savedobjects[20][10];
-extern cliprec savedarea[20];
-extern std::int16_t memflag;
-extern std::uint8_t undoarea[260];
+extern fshape* st1;                        // the object block, from initarray until exit
+extern fshape* p;                          // initarray's cursor while it builds the row table
+extern animrow animobjects[10];            // the row table: a row's counter and its ten slots
+extern std::int16_t layarr[100][100];      // the layout map, [x][y]; -1 empty (layout screen, l)
+extern std::int16_t savedobjects[20][10];  // the layout animation's per-cell scratch, [x][y]
+extern cliprec savedarea[20];              // the row clipboard's slots (F5; 0..9 used)
+extern std::int16_t memflag;               // F5's next half: 0 copies a row, 1 pastes it
+extern std::uint8_t undoarea[260];         // the snapshot u restores, taken at a stroke's start
 
 // The record a row-table slot designates. Slots always point into the block (initarray and
 // the load make them so), but a slot is only trusted as far as the block goes.
@@ -65,21 +65,51 @@ void pointslot(int row, int position);
 
 // --- the screen -----------------------------------------------------------------------------
 
-extern const dos::FarPtr screen;
-extern std::uint8_t* savearea;  // the cursor's save-under block, 350 bytes
-extern const std::uint8_t box[36];  // the 6 x 6 cursor bitmap (module DATA)
+// The working copy's place on the screen: line 113, column 270; pixel (r, c) at + 320r + c.
+inline constexpr std::int32_t working_copy = 36430;
+
+extern const dos::FarPtr screen;     // the frame buffer, A000:0000
+extern std::uint8_t* savearea;       // the cursor's save-under block, 350 bytes (Init_Screen)
+extern const std::uint8_t box[36];   // the 6 x 6 cursor bitmap (module DATA)
 
 // --- shared state ---------------------------------------------------------------------------
 
-extern std::int16_t sp, rw, j, ext, lso, chkdrw, layout;
-extern std::int16_t ga, gb, gc, gd, sval, txy, stx, sty;
-extern std::int16_t xm, ym, button, acxm, acym;
-extern std::uint16_t val;  // a frame-buffer offset
-extern std::int16_t rc, hc, lc;
-extern std::int32_t oc, toc, vc;
-extern std::int16_t saveblk, saverw;
-extern std::int16_t lox, loy, scrollx, animscreen;
-extern std::int16_t obj1s, obj1e, newobj;
+extern std::int16_t sp;       // current object within the row, 0..9 (+/- keys, l, F8)
+extern std::int16_t rw;       // current row, 0..9 (PgUp, PgDn, l, F8)
+extern std::int16_t j;        // drawing colour; its low byte paints (Check_Color)
+extern std::int16_t ext;      // quit state: 0 asking, 1 after n, 256 after y (Esc, quitprog)
+extern std::int16_t lso;      // 1 once the stroke's undo snapshot is taken (Check_Draw)
+extern std::int16_t chkdrw;   // 1 after painting filled an empty object; PgDn consumes it
+extern std::int16_t layout;   // 1 while the layout screen runs (layout_screen)
+extern std::int16_t ga;       // paint bound: snapped x >= ga (layout_screen sets 0, restores 47)
+extern std::int16_t gb;       // paint bound: snapped y >= gb (0 on the layout screen, else 61)
+extern std::int16_t gc;       // paint bound: snapped y <= gc (159 on the layout screen, else 144)
+extern std::int16_t gd;       // paint bound: snapped x <= gd (319 on the layout screen, else 126)
+extern std::int16_t sval;     // cell pitch of Calc_Coords: 5, or 16 on the layout screen
+extern std::int16_t txy;      // prompt row of the object commands, 24; also DrawGrid's XOR colour
+extern std::int16_t stx;      // text column of the status lines, 30; never changes
+extern std::int16_t sty;      // text row of the first status line, 4; never changes
+extern std::int16_t xm;       // mouse x as read, then the snapped x of the cell (Get_Mouse)
+extern std::int16_t ym;       // mouse y as read, then the snapped y of the cell
+extern std::int16_t button;   // buttons of the last poll: 1 left, 2 right, 0 none (Get_Mouse)
+extern std::int16_t acxm;     // column of the cell under the mouse, in sval steps (Calc_Coords)
+extern std::int16_t acym;     // row of the cell under the mouse (Calc_Coords)
+extern std::uint16_t val;     // frame-buffer offset of the snapped position (Calc_Coords)
+extern std::int16_t rc;       // the last key word read: scan code high, character low
+extern std::int16_t hc;       // the last key's scan code; cleared after every key
+extern std::int16_t lc;       // the last key's character code; cleared after every key
+extern std::int32_t oc;       // where move_shape draws; toc but inside an arrow-key shift
+extern std::int32_t toc;      // the working copy's home, working_copy; never changes
+extern std::int32_t vc;       // top-left of the 18 x 18 box EraseOverflow clears; never changes
+extern std::int16_t saveblk;  // sp kept across the layout screen (F8)
+extern std::int16_t saverw;   // rw kept across the layout screen (F8)
+extern std::int16_t lox;      // map column shown first in the layout window, 0..80 (j, k)
+extern std::int16_t loy;      // map row shown first in the layout window, 0..39 (i, m)
+extern std::int16_t scrollx;  // pixel shift of the layout window's redraw; always 0
+extern std::int16_t animscreen;  // 1 while the layout background animates (a on the layout screen)
+extern std::int16_t obj1s;    // first frame of the background animation, object 35; fixed
+extern std::int16_t obj1e;    // last frame of the background animation, object 37; fixed
+extern std::int16_t newobj;   // the value the animation gives the cell in hand (AnimObject draws it)
 extern std::int16_t wcshown;  // 1: the working copy on the screen is the current object (main loop, quit question)
 extern std::int16_t boxup;    // 1: the cursor box is on the screen, savearea holds what it covers
 

@@ -22,7 +22,7 @@ std::int16_t ga = 47, gb = 61, gc = 144, gd = 126, sval = 5, txy = 24, stx = 30,
 std::int16_t xm = 0, ym = 0, button = 0, acxm = 0, acym = 0;
 std::uint16_t val = 0;
 std::int16_t rc = 0, hc = 0, lc = 0;
-std::int32_t oc = 36430, toc = 36430, vc = 36109;
+std::int32_t oc = working_copy, toc = working_copy, vc = working_copy - 320 - 1;
 std::int16_t saveblk = 0, saverw = 0;
 std::int16_t lox = 0, loy = 0, scrollx = 0, animscreen = 0;
 std::int16_t obj1s = 35, obj1e = 37, newobj = 0;

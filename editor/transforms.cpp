@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr std::int32_t workcopy = 36430;  // line 113, column 270
 
 // The offsets of the shift are kept in 32 bits, but only the low word addresses the screen.
 std::uint16_t fb_offset(std::int32_t value) { return static_cast<std::uint16_t>(value); }
@@ -32,7 +31,7 @@ void flipshape() {
     for (int r = 0; r < 16; ++r)
         for (int c = 0; c < 16; ++c) {
             const int from = top_bottom ? 16 * (15 - r) + c : 16 * r + 15 - c;
-            screen[workcopy + 320 * r + c] = cur.shp[from];
+            screen[working_copy + 320 * r + c] = cur.shp[from];
         }
 }
 

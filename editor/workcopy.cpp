@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr std::int32_t working_copy = 36430;  // pixel (r, c) at + 320r + c
 constexpr std::int32_t grid_cells = 20851;    // cell (r, c) at + 1600r + 5c, 4 x 4 pixels
 
 void fill_cell(int r, int c, std::uint8_t colour) {

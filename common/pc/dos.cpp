@@ -101,21 +101,17 @@ int bioskey(int command) {
 }
 
 int kbhit() {
-    if (m().keyboard().extended_ != 0 || m().keyboard().peek()) return 1;
+    if (m().keyboard().holds_scan() || m().keyboard().peek()) return 1;
     m().poll_cost(pc::PollKind::keyboard, pc::bios_poll_ns);
     return 0;
 }
 
 int getch() {
     pc::Keyboard& kb = m().keyboard();
-    if (kb.extended_ != 0) {
-        const int scan = kb.extended_;
-        kb.extended_ = 0;
-        return scan;
-    }
+    if (kb.holds_scan()) return kb.take_held_scan();
     const std::uint16_t word = m().wait_key_word();
     const int ch = word & 0xFF;
-    if (ch == 0) kb.extended_ = word >> 8;
+    if (ch == 0) kb.hold_scan(static_cast<std::uint8_t>(word >> 8));
     return ch;
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace pc {
 
@@ -20,12 +21,17 @@ public:
     // INT 16h function 00h without the wait: takes the waiting word, if any.
     std::optional<std::uint16_t> take();
     int size() const { return count_; }
-    void clear() { head_ = count_ = 0; extended_ = 0; }
+    void clear() { head_ = count_ = 0; held_scan_ = 0; }
 
-    // conio's half-read extended key: getch() gave 0, the scan code comes next.
-    int extended_ = 0;
+    // conio's half-read extended key: getch() gave 0 for it, and its scan code is what the next
+    // getch() gives. kbhit() counts a held scan code as a waiting key.
+    void hold_scan(std::uint8_t scan) { held_scan_ = scan; }
+    bool holds_scan() const { return held_scan_ != 0; }
+    // The held scan code, let go of (0 when none is held).
+    int take_held_scan() { return std::exchange(held_scan_, 0); }
 
 private:
+    int held_scan_ = 0;
     std::array<std::uint16_t, capacity> words_{};
     int head_ = 0;
     int count_ = 0;
