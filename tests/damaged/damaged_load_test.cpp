@@ -27,19 +27,11 @@ struct Case {
     std::function<void(Files&)> damage;
 };
 
-Bytes slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-void spill(const fs::path& p, const Bytes& b) {
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), b.size());
-}
-void spill(const fs::path& p, const std::string& s) { std::ofstream(p, std::ios::binary) << s; }
 
 void put_set(const fs::path& dir, const std::string& name, const Files& f) {
-    spill(dir / (name + ".map"), f.map);
-    spill(dir / (name + ".inf"), f.inf);
-    spill(dir / (name + ".dat"), f.dat);
+    testing_support::write_file(dir / (name + ".map"), f.map);
+    testing_support::write_file(dir / (name + ".inf"), f.inf);
+    testing_support::write_file(dir / (name + ".dat"), f.dat);
 }
 
 Bytes box(const Bytes& dump, int x, int y) {
@@ -81,10 +73,10 @@ void check_case(const Case& c) {
     EXPECT_EQ(run.err, "");
 
     // What the editor then holds, as its save shows it.
-    const Bytes inf = slurp(dir / "out.inf");
+    const Bytes inf = testing_support::read_file(dir / "out.inf");
     EXPECT_EQ(inf, expected_inf(good.inf, bad.inf));
-    EXPECT_EQ(slurp(dir / "out.dat"), expected_dat(good.dat, bad.dat));
-    const Bytes map_bytes = slurp(dir / "out.map");
+    EXPECT_EQ(testing_support::read_file(dir / "out.dat"), expected_dat(good.dat, bad.dat));
+    const Bytes map_bytes = testing_support::read_file(dir / "out.map");
     const auto saved = parse_saved_map(std::string(map_bytes.begin(), map_bytes.end()));
     ASSERT_TRUE(saved.has_value()) << "the save writes 10000 lines of one number";
     const auto wanted = expected_map(*parse_saved_map(good.map), bad.map);
@@ -96,14 +88,14 @@ void check_case(const Case& c) {
     if (inf.size() != inf_bytes) return;
 
     // The editor screen: object (0, 0) in the working copy, its flag as it came.
-    const Bytes main = slurp(dir / "main.bin");
+    const Bytes main = testing_support::read_file(dir / "main.bin");
     ASSERT_EQ(main.size(), 64000u);
     EXPECT_EQ(box(main, 270, 113), record_pixels(inf, 0));
     const std::string flag = "fg:" + std::to_string(word(inf, flag_at));
     EXPECT_EQ(testing_support::graphics_text(main, 30, 6, static_cast<int>(flag.size())), flag);
 
     // The layout window at the map's origin, and the current object of the layout screen.
-    const Bytes layout = slurp(dir / "layout.bin");
+    const Bytes layout = testing_support::read_file(dir / "layout.bin");
     ASSERT_EQ(layout.size(), 64000u);
     int current = 0;
     for (int r = 0; r < 11; ++r)

@@ -29,13 +29,6 @@ Output run(const std::string& command_line) {
     return out;
 }
 
-std::string slurp(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::string quoted(const std::filesystem::path& path) {
     std::string q = "'";
     for (char c : path.string()) q += c == '\'' ? std::string("'\\''") : std::string(1, c);

@@ -13,9 +13,6 @@ struct Output {
 
 Output run(const std::string& command_line);
 
-// The file's bytes as text (empty when it cannot be read).
-std::string slurp(const std::filesystem::path& path);
-
 // A command-line word for the shell: the path in single quotes.
 std::string quoted(const std::filesystem::path& path);
 

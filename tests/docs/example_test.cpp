@@ -86,7 +86,7 @@ TEST_F(StdobjTest, PrintsTheObjectTheEditorSaved) {
 
 TEST_F(StdobjTest, NeedsOnlyTheBlockItPrints) {
     // A file that ends one byte short of object 13 still holds object 12, but not 13.
-    const std::string bytes = docs_test::slurp(dir_ / "demo.std").substr(0, 256 * (object + 1) - 1);
+    const std::string bytes = testing_support::text_file(dir_ / "demo.std").substr(0, 256 * (object + 1) - 1);
     std::ofstream(dir_ / "short.std", std::ios::binary) << bytes;
     EXPECT_EQ(stdobj(dir_, "short.std 12").status, 0);
     const auto out = stdobj(dir_, "short.std 13");
@@ -114,8 +114,8 @@ TEST_F(StdobjTest, RefusesBadArguments) {
 }
 
 TEST(FileFormats, ShowsTheExampleAsItIs) {
-    const std::string doc = docs_test::slurp(testing_support::source_dir() / "docs/file-formats.md");
-    const std::string code = docs_test::slurp(testing_support::source_dir() / "docs/examples/stdobj.c");
+    const std::string doc = testing_support::text_file(testing_support::source_dir() / "docs/file-formats.md");
+    const std::string code = testing_support::text_file(testing_support::source_dir() / "docs/examples/stdobj.c");
     const auto start = doc.find("```c\n");
     ASSERT_NE(start, std::string::npos);
     const auto end = doc.find("```\n", start + 5);

@@ -19,7 +19,7 @@ const std::vector<std::string> editor_keys = {
 };
 const std::vector<std::string> layout_keys = {"Keypad +", "Keypad -", "i", "m", "j", "k", "a", "q"};
 
-std::string document(const char* name) { return docs_test::slurp(testing_support::source_dir() / name); }
+std::string document(const char* name) { return testing_support::text_file(testing_support::source_dir() / name); }
 
 // The text from the heading (a whole line) to the next heading of the same kind.
 std::string section(const std::string& text, const std::string& heading, const std::string& next_heading_start) {

@@ -144,7 +144,7 @@ TEST_F(Package, DesktopEntriesStartInstalledProgramsWithTheIcon) {
         EXPECT_EQ(check.status, 0) << d;
         EXPECT_EQ(check.text, "") << d;
         std::string exec, icon;
-        for (const std::string& line : lines_of(docs_test::slurp(entry))) {
+        for (const std::string& line : lines_of(testing_support::text_file(entry))) {
             if (line.rfind("Exec=", 0) == 0) exec = line.substr(5);
             if (line.rfind("Icon=", 0) == 0) icon = line.substr(5);
         }
@@ -158,7 +158,7 @@ TEST_F(Package, DesktopEntriesStartInstalledProgramsWithTheIcon) {
 TEST_F(Package, IconsHaveTheirSizes) {
     for (int size : icon_sizes) {
         const std::string s = std::to_string(size);
-        const std::string png = docs_test::slurp(root_ / ("usr/share/icons/hicolor/" + s + "x" + s + "/apps/pixane.png"));
+        const std::string png = testing_support::text_file(root_ / ("usr/share/icons/hicolor/" + s + "x" + s + "/apps/pixane.png"));
         ASSERT_GE(png.size(), 26u) << size;
         EXPECT_EQ(png.substr(1, 3), "PNG");
         auto be32 = [&](std::size_t at) {

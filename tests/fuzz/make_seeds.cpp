@@ -12,23 +12,26 @@
 #include <vector>
 
 #include "load_input.h"
+#include "support/files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::uint8_t> slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) {
+std::vector<std::uint8_t> must_read(const fs::path& p) {
+    if (!fs::is_regular_file(p)) {
         std::fprintf(stderr, "make_seeds: cannot read %s\n", p.c_str());
         std::exit(1);
     }
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return testing_support::read_file(p);
 }
 
-void spill(const fs::path& p, const std::vector<std::uint8_t>& bytes) {
+void must_write(const fs::path& p, const std::vector<std::uint8_t>& bytes) {
     fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (!testing_support::write_file(p, bytes)) {
+        std::fprintf(stderr, "make_seeds: cannot write %s\n", p.c_str());
+        std::exit(1);
+    }
 }
 
 }  // namespace
@@ -48,15 +51,15 @@ int main(int argc, char** argv) {
         }
         const fs::path path = arg;
         if (scripts) {
-            spill(out / "script" / path.filename(), slurp(path));
+            must_write(out / "script" / path.filename(), must_read(path));
             continue;
         }
         const std::string name = path.filename().string();
-        auto part = [&](const char* ext) { return slurp(path.string() + ext); };
+        auto part = [&](const char* ext) { return must_read(path.string() + ext); };
         const auto map = part(".map");
-        spill(out / "map" / (name + ".map"), map);
-        spill(out / "std" / (name + ".std"), part(".std"));
-        spill(out / "load" / name, fuzzing::pack_load_input(map, part(".inf"), part(".dat")));
+        must_write(out / "map" / (name + ".map"), map);
+        must_write(out / "std" / (name + ".std"), part(".std"));
+        must_write(out / "load" / name, fuzzing::pack_load_input(map, part(".inf"), part(".dat")));
     }
     return 0;
 }

@@ -14,15 +14,11 @@
 #include <string_view>
 
 #include "mutate.h"
+#include "support/files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
 
 namespace {
-
-fuzzing::Bytes slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::filesystem::path failure_path;
 
@@ -51,9 +47,9 @@ int main(int argc, char** argv) {
             for (const auto& entry : std::filesystem::directory_iterator(arg))
                 if (entry.is_regular_file()) files.push_back(entry.path());
             std::sort(files.begin(), files.end());
-            for (const auto& file : files) seeds.push_back(slurp(file));
+            for (const auto& file : files) seeds.push_back(testing_support::read_file(file));
         } else if (std::filesystem::is_regular_file(arg)) {
-            seeds.push_back(slurp(arg));
+            seeds.push_back(testing_support::read_file(arg));
         } else {
             std::fprintf(stderr, "%s: no such corpus\n", argv[i]);
             return 2;

@@ -98,21 +98,21 @@ TEST_F(ConsoleTest, DefaultPaletteIsShownInEightBits) {
     EXPECT_EQ(p[24], (pc::Rgb{113, 113, 113}));  // grey ramp: 28 of 63
 }
 
-TEST(Palette, AgreesWithTheReferenceTable) {
-    const auto dir = testing_support::shared_reference_dir();
-    if (dir.empty()) GTEST_SKIP() << "no reference data beside this checkout";
-    std::ifstream in(dir / "vga-default-palette.txt");
-    int rows = 0;
+// Every entry against the table of the BIOS palette the tests carry.
+TEST(Palette, AgreesWithTheTableOfTheBios) {
+    std::istringstream in(testing_support::text_file(testing_support::data_file("vga-palette.txt")));
+    std::vector<bool> seen(256);
     for (std::string line; std::getline(in, line);) {
         if (line.empty() || line[0] == '#') continue;
-        std::stringstream s(line);
-        int i, r, g, b;
+        std::istringstream s(line);
+        int i = -1, r = -1, g = -1, b = -1;
         s >> i >> r >> g >> b;
+        ASSERT_TRUE(i >= 0 && i < 256 && !seen[i]) << line;
+        seen[i] = true;
         const auto& e = pc::default_palette_dac()[i];
         EXPECT_EQ(std::make_tuple(int(e.r), int(e.g), int(e.b)), std::make_tuple(r, g, b)) << i;
-        ++rows;
     }
-    EXPECT_EQ(rows, 256);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), true), 256);
 }
 
 TEST_F(ConsoleTest, StandardOutputReachesTheTerminalOnlyInTextMode) {

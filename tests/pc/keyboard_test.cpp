@@ -47,44 +47,35 @@ TEST(KeyWords, MatchTheUsKeyboardOfTheBios) {
     }
 }
 
-// Every word of the reference table of US key words, where this checkout has it beside it.
-TEST(KeyWords, AgreeWithTheReferenceTable) {
-    const auto dir = testing_support::shared_reference_dir();
-    if (dir.empty()) GTEST_SKIP() << "no reference data beside this checkout";
-    std::ifstream in(dir / "bios-keys.tsv");
-    std::map<std::string, std::pair<Key, pc::KeyState>> names;
-    auto plain = [](Key k) { return std::make_pair(k, pc::KeyState{}); };
-    auto shifted = [](Key k) { pc::KeyState s; s.shift = true; return std::make_pair(k, s); };
-    for (char c = 'a'; c <= 'z'; ++c) {
-        names[std::string(1, c)] = plain(static_cast<Key>(c - 'a'));
-        names[std::string(1, static_cast<char>(c - 32))] = shifted(static_cast<Key>(c - 'a'));
-    }
-    names["Esc"] = plain(Key::escape);
-    names["F1"] = plain(Key::f1);
-    names["F10"] = plain(Key::f10);
-    names["Grey Up"] = plain(Key::up);
-    names["Grey PgDn"] = plain(Key::page_down);
-    names["Keypad +"] = plain(Key::kp_plus);
-    names["Keypad -"] = plain(Key::kp_minus);
-    names["Keypad Enter"] = plain(Key::kp_enter);
-    names["Keypad 8 (NumLock on)"] = plain(Key::kp8);
-    names["Shift+= (+)"] = shifted(Key::equals);
-    names["Backspace"] = plain(Key::backspace);
-    names["Space"] = plain(Key::space);
+// Every key of the table of US key words the tests carry, as the scripts name it.
+TEST(KeyWords, AgreeWithTheTableOfBiosWords) {
+    std::istringstream in(testing_support::text_file(testing_support::data_file("bios-key-words.txt")));
     int checked = 0;
     for (std::string line; std::getline(in, line);) {
         if (line.empty() || line[0] == '#') continue;
-        std::stringstream fields(line);
-        std::string name, w00;
-        std::getline(fields, name, '\t');
-        std::getline(fields, w00, '\t');
-        auto it = names.find(name);
-        if (it == names.end()) continue;
-        const std::uint16_t want = static_cast<std::uint16_t>(std::stoul(w00, nullptr, 16));
-        EXPECT_EQ(word00(it->second.first, it->second.second), want) << name;
+        std::istringstream fields(line);
+        std::string word, name;
+        fields >> word >> name;
+        const auto named = pc::key_from_name(name);
+        ASSERT_TRUE(named.has_value()) << "the scripts have no key " << name;
+        pc::KeyState state;
+        state.shift = named->shift;
+        for (std::string flag; fields >> flag;) {
+            if (flag == "shift") state.shift = true;
+            else if (flag == "numlock-off") state.num_lock = false;
+            else ADD_FAILURE() << "unknown state " << flag << " in: " << line;
+        }
+        const auto stored = pc::stored_word(named->key, state);
+        const auto taken = stored ? pc::function00_word(*stored) : std::nullopt;
+        if (word == "none") {
+            EXPECT_FALSE(taken.has_value()) << line;
+        } else {
+            ASSERT_TRUE(taken.has_value()) << line;
+            EXPECT_EQ(*taken, std::stoul(word, nullptr, 16)) << line;
+        }
         ++checked;
     }
-    EXPECT_EQ(checked, static_cast<int>(names.size()));
+    EXPECT_GT(checked, 0) << "the table is empty";
 }
 
 class KeyboardTest : public MachineTest {};

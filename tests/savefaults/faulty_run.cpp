@@ -28,17 +28,10 @@ namespace {
 // The child's way of saying it could not set the fault up.
 constexpr int cannot_set_up = 77;
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::map<std::string, std::string> read_all(const fs::path& dir) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::directory_iterator(dir))
-        if (entry.is_regular_file()) files[entry.path().filename().string()] = slurp(entry.path());
+        if (entry.is_regular_file()) files[entry.path().filename().string()] = testing_support::text_file(entry.path());
     return files;
 }
 
@@ -128,7 +121,7 @@ FaultyRun run_editor(const fs::path& work, const std::string& script, Fault faul
     }
     run.ran = true;
     run.status = status;
-    run.err = slurp(work / "stderr.txt");
+    run.err = testing_support::text_file(work / "stderr.txt");
     run.files = fault == Fault::full_file_system ? work / "after" : disk;
     return run;
 }

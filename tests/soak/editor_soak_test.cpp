@@ -28,11 +28,6 @@ long session_events() {
     return 25000;
 }
 
-Bytes slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // "Sp:", "Rw:" or "fg:" at its status row, followed by one of the allowed digits and no other.
 bool status_shows(const Bytes& dump, int row, const std::string& label, char low, char high) {
     const std::string text = testing_support::graphics_text(dump, 30, row, 5);
@@ -61,7 +56,7 @@ void random_session(std::uint32_t seed, Start start) {
     // bank and a flag of 0 or 1.
     int checked = 0;
     for (const std::string& name : session.checkpoints) {
-        const Bytes dump = slurp(dir / name);
+        const Bytes dump = testing_support::read_file(dir / name);
         if (testing_support::graphics_text(dump, 30, 4, 3) != "Sp:") continue;  // not back yet
         ++checked;
         EXPECT_TRUE(status_shows(dump, 4, "Sp:", '0', '9')) << name;
@@ -69,7 +64,7 @@ void random_session(std::uint32_t seed, Start start) {
         EXPECT_TRUE(status_shows(dump, 6, "fg:", '0', '1')) << name;
     }
     EXPECT_GT(checked, 0) << "no checkpoint found the editor's main loop";
-    const Bytes end = slurp(dir / session.end_dump);
+    const Bytes end = testing_support::read_file(dir / session.end_dump);
     EXPECT_TRUE(status_shows(end, 4, "Sp:", '0', '0') && status_shows(end, 5, "Rw:", '0', '0'))
         << "after the closing load the current object is (0, 0)";
 
@@ -79,9 +74,9 @@ void random_session(std::uint32_t seed, Start start) {
 
     // Save, load, save: the same four files.
     for (const char* ext : {".map", ".std", ".inf", ".dat"}) {
-        const Bytes first = slurp(dir / (session.saved + ext));
+        const Bytes first = testing_support::read_file(dir / (session.saved + ext));
         EXPECT_FALSE(first.empty()) << ext;
-        EXPECT_EQ(first, slurp(dir / (session.saved_again + ext))) << ext;
+        EXPECT_EQ(first, testing_support::read_file(dir / (session.saved_again + ext))) << ext;
     }
 
     // A session that went well leaves only its files of note; the rest of the directory goes.

@@ -19,11 +19,6 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // The files: none at all, then cut at the lengths where objects begin and end, then longer
 // than any the editor writes. The bytes are noise; 0 and 255 among them like any other.
 constexpr long no_file = -1;
@@ -78,7 +73,7 @@ TEST(PlayersSoak, AnimShowsWhatADamagedFileHoldsAndEndsOnAnyKey) {
         const auto run = run_with("anim", "mirx1.std", file, session.script);
         expect_ended_well(run, !file);
 
-        const Bytes picture = slurp(run.dir / session.picture);
+        const Bytes picture = testing_support::read_file(run.dir / session.picture);
         ASSERT_EQ(picture.size(), 64000u);
         const Bytes object0 = expected_object(file, 0), object28 = expected_object(file, 28);
         EXPECT_EQ(box(picture, 64, 0), object0);    // tile row 0, column 4
@@ -108,7 +103,7 @@ TEST(PlayersSoak, NumCountsWithTheDigitsADamagedFileHoldsAndEndsOnItsKeys) {
         // right after it, before there is a picture to take.
         if (!fs::exists(run.dir / session.picture)) continue;
         ++pictures;
-        const Bytes picture = slurp(run.dir / session.picture);
+        const Bytes picture = testing_support::read_file(run.dir / session.picture);
         const int last[] = {0, 2, 7, 9, 0};  // 02790 in the five places
         for (int place = 0; place < 5; ++place)
             EXPECT_EQ(box(picture, 17 * place, 0), expected_object(file, last[place])) << "place " << place;

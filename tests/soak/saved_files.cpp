@@ -6,6 +6,8 @@
 #include <iterator>
 #include <set>
 
+#include "support/files.h"
+
 namespace soak {
 
 namespace fs = std::filesystem;
@@ -15,11 +17,6 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::size_t record_bytes = 272, pixels_at = 12, row_bytes = 66;
-
-Bytes slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::int16_t word(const Bytes& b, std::size_t at) {
     std::int16_t v;
@@ -107,15 +104,15 @@ std::vector<std::string> saved_file_problems(const fs::path& dir) {
         if (ext == ".tmp") {
             problems.push_back(name + ": a save's temporary left behind");
         } else if (ext == ".inf") {
-            check_inf(name, slurp(p), problems);
+            check_inf(name, testing_support::read_file(p), problems);
         } else if (ext == ".dat") {
-            check_dat(name, slurp(p), problems);
+            check_dat(name, testing_support::read_file(p), problems);
         } else if (ext == ".map") {
-            check_map(name, slurp(p), problems);
+            check_map(name, testing_support::read_file(p), problems);
         } else if (ext == ".std") {
             fs::path inf = p;
             inf.replace_extension(".inf");
-            check_std(name, slurp(p), slurp(inf), problems);
+            check_std(name, testing_support::read_file(p), testing_support::read_file(inf), problems);
         }
     }
     return problems;

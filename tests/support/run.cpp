@@ -17,15 +17,6 @@ namespace fs = std::filesystem;
 
 std::filesystem::path build_dir() { return PIXANE_BUILD_DIR; }
 std::filesystem::path source_dir() { return PIXANE_SOURCE_DIR; }
-std::filesystem::path shared_reference_dir() {
-    fs::path p = fs::path(PIXANE_SHARED_DIR) / "reference";
-    return fs::exists(p) ? p : fs::path{};
-}
-
-std::vector<std::uint8_t> Run::file(const std::string& name) const {
-    std::ifstream in(dir / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 fs::path fresh_dir() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -37,15 +28,6 @@ fs::path fresh_dir() {
     fs::create_directories(dir);
     return dir;
 }
-
-namespace {
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-}  // namespace
 
 int spawn_and_wait(const fs::path& exe, const std::vector<std::string>& args, const fs::path& dir,
                    const std::vector<std::string>& extra_env, const fs::path& out_file,
@@ -86,15 +68,15 @@ Run run_script(const std::string& program, const std::string& script, fs::path d
     Run run;
     run.dir = dir.empty() ? fresh_dir() : dir;
     const fs::path script_path = run.dir / "script.txt";
-    std::ofstream(script_path, std::ios::binary) << script;
+    write_file(script_path, script);
     const fs::path out_path = run.dir / "stdout.txt";
     const fs::path err_path = run.dir / "stderr.txt";
     // The program runs in the run's directory with the headless host and no standard input.
     run.status = spawn_and_wait(build_dir() / program, {}, run.dir,
                                 {"PIXANE_HOST=headless", "PIXANE_SCRIPT=" + script_path.string()},
                                 out_path, err_path);
-    run.out = slurp(out_path);
-    run.err = slurp(err_path);
+    run.out = text_file(out_path);
+    run.err = text_file(err_path);
     return run;
 }
 

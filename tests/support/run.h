@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
+
 namespace testing_support {
 
 struct Run {
@@ -15,7 +17,8 @@ struct Run {
     std::filesystem::path dir;  // where it ran; dumps and saved files are here
 
     // The bytes of a file the run left in its directory (empty if there is none).
-    std::vector<std::uint8_t> file(const std::string& name) const;
+    Bytes file(const std::string& name) const { return read_file(dir / name); }
+    std::string text(const std::string& name) const { return text_file(dir / name); }
 };
 
 // Runs `exe` with these arguments in `dir`, standard input from /dev/null and the two output
@@ -35,7 +38,5 @@ Run run_script(const std::string& program, const std::string& script,
 
 std::filesystem::path build_dir();
 std::filesystem::path source_dir();
-// The team's reference data, when the checkout has it beside it (empty path when not).
-std::filesystem::path shared_reference_dir();
 
 }  // namespace testing_support

@@ -50,13 +50,6 @@ void end_process(pid_t pid) {
     }
 }
 
-std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 }  // namespace
 
 std::vector<std::string> child_environment(const std::string& display, const std::vector<std::string>& extra) {
@@ -140,8 +133,8 @@ std::optional<int> Program::wait(std::chrono::milliseconds timeout) {
     return status_;
 }
 
-std::string Program::out() const { return slurp(dir_ / "stdout.txt"); }
-std::string Program::err() const { return slurp(dir_ / "stderr.txt"); }
+std::string Program::out() const { return testing_support::text_file(dir_ / "stdout.txt"); }
+std::string Program::err() const { return testing_support::text_file(dir_ / "stderr.txt"); }
 
 ToolResult run_tool(const std::string& display, const std::vector<std::string>& args, std::chrono::milliseconds timeout) {
     ToolResult result;

@@ -1,0 +1,33 @@
+#include "support/files.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace testing_support {
+
+Bytes read_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string text_file(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool write_file(const std::filesystem::path& path, const Bytes& bytes) {
+    return write_file(path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+bool write_file(const std::filesystem::path& path, std::string_view text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    return static_cast<bool>(out);
+}
+
+std::filesystem::path data_file(const std::string& name) {
+    return std::filesystem::path(PIXANE_SOURCE_DIR) / "tests" / "data" / name;
+}
+
+}  // namespace testing_support
