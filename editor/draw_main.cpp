@@ -1,4 +1,7 @@
 // Module DRAW: the editor's start-up, its main loop with the key table, and the exit.
+#include <array>
+#include <iterator>
+
 #include "pixane.h"
 #include "text/text.h"
 
@@ -120,6 +123,20 @@ constexpr KeyCommand key_table[] = {
     {0x4A, 0x2D, [] { return sp > 0; }, [] { object_step(-1); }},          // keypad -
     {0x4E, 0x2B, [] { return sp < 9; }, [] { object_step(+1); }},          // keypad +
 };
+
+}  // namespace
+
+std::span<const std::uint16_t> key_table_words() {
+    static const auto words = [] {
+        std::array<std::uint16_t, std::size(key_table)> w{};
+        for (std::size_t i = 0; i < w.size(); ++i)
+            w[i] = static_cast<std::uint16_t>(key_table[i].scan << 8 | key_table[i].character);
+        return w;
+    }();
+    return words;
+}
+
+namespace {
 
 void dispatch() {
     for (const KeyCommand& row : key_table) {

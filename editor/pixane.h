@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "dos.h"
 
@@ -113,7 +114,21 @@ extern std::int16_t newobj;   // the value the animation gives the cell in hand 
 extern std::int16_t wcshown;  // 1: the working copy on the screen is the current object (main loop, quit question)
 extern std::int16_t boxup;    // 1: the cursor box is on the screen, savearea holds what it covers
 
+// Every variable above, by name and place, listed once beside their definitions, for whoever
+// must save and restore the editor's whole state (the tests that run it many times in one
+// process). A variable added above belongs on this list too.
+struct module_variable {
+    const char* name;
+    void* at;
+    std::size_t bytes;
+};
+std::span<const module_variable> module_state();
+
 // --- functions ------------------------------------------------------------------------------
+
+// The key words (scan code high, character low) of the main loop's key table, in its order; the
+// documentation is checked against them.
+std::span<const std::uint16_t> key_table_words();
 
 // main loop and input
 int Get_Mouse(int reset);

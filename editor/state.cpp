@@ -27,6 +27,37 @@ std::int16_t saveblk = 0, saverw = 0;
 std::int16_t lox = 0, loy = 0, scrollx = 0, animscreen = 0;
 std::int16_t obj1s = 35, obj1e = 37, newobj = 0;
 
+namespace {
+template <class T>
+constexpr module_variable variable(const char* name, T& v) {
+    return {name, &v, sizeof v};
+}
+}  // namespace
+
+std::span<const module_variable> module_state() {
+    static const module_variable all[] = {
+        variable("st1", st1),       variable("p", p),
+        variable("animobjects", animobjects), variable("layarr", layarr),
+        variable("savedobjects", savedobjects), variable("savedarea", savedarea),
+        variable("memflag", memflag), variable("undoarea", undoarea),
+        variable("savearea", savearea),
+        variable("sp", sp),         variable("rw", rw),         variable("j", j),
+        variable("ext", ext),       variable("lso", lso),       variable("chkdrw", chkdrw),
+        variable("layout", layout), variable("ga", ga),         variable("gb", gb),
+        variable("gc", gc),         variable("gd", gd),         variable("sval", sval),
+        variable("txy", txy),       variable("stx", stx),       variable("sty", sty),
+        variable("xm", xm),         variable("ym", ym),         variable("button", button),
+        variable("acxm", acxm),     variable("acym", acym),     variable("val", val),
+        variable("rc", rc),         variable("hc", hc),         variable("lc", lc),
+        variable("oc", oc),         variable("toc", toc),       variable("vc", vc),
+        variable("saveblk", saveblk), variable("saverw", saverw),
+        variable("lox", lox),       variable("loy", loy),       variable("scrollx", scrollx),
+        variable("animscreen", animscreen),
+        variable("obj1s", obj1s),   variable("obj1e", obj1e),   variable("newobj", newobj),
+    };
+    return all;
+}
+
 fshape& objrec(int row, int position) {
     const std::uint16_t off = animobjects[row].obj[position].off;
     return st1[off < bank_bytes ? off / sizeof(fshape) : 0];

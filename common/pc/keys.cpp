@@ -151,6 +151,11 @@ std::optional<NamedKey> key_from_char(char c) {
     return std::nullopt;
 }
 
+std::string key_name(Key key) {
+    const KeyRow& row = row_of(key);
+    return row.name != nullptr ? row.name : std::string(1, static_cast<char>(row.plain & 0xFF));
+}
+
 std::optional<NamedKey> key_from_name(std::string_view name) {
     for (const KeyRow& row : key_table)
         if (row.name != nullptr && name == row.name) return NamedKey{row.key, false};

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace pc {
@@ -46,6 +47,8 @@ struct NamedKey {
     bool shift;
 };
 std::optional<NamedKey> key_from_name(std::string_view name);
+// The name the scripts give the key (the character for a key that prints one without Shift).
+std::string key_name(Key key);
 std::optional<NamedKey> key_from_char(char c);
 
 }  // namespace pc

@@ -8,15 +8,33 @@
 #include <vector>
 
 #include "command.h"
+#include "editor/pixane.h"
+#include "pc/keys.h"
 #include "support/run.h"
 
 namespace {
 
-// The editor's key table, in its order, and the layout screen's keys, as the documents write them.
-const std::vector<std::string> editor_keys = {
-    "Esc", "F1", "F2", "F5", "Up", "Down", "Right", "Left", "u", "a", "g",
-    "F8", "c", "e", "f", "PgUp", "PgDn", "v", "s", "l", "Keypad -", "Keypad +",
-};
+// The documents' name of the key whose word BIOS function 00h gives: the scripts' name, with the
+// keypad's "KP" written out.
+std::string document_name(std::uint16_t word) {
+    for (int k = 0; k <= static_cast<int>(pc::Key::kp_enter); ++k) {
+        const auto key = static_cast<pc::Key>(k);
+        const auto stored = pc::stored_word(key, {});
+        if (!stored || pc::function00_word(*stored) != word) continue;
+        const std::string name = pc::key_name(key);
+        return name.rfind("KP", 0) == 0 ? "Keypad " + name.substr(2) : name;
+    }
+    return "no key gives " + std::to_string(word);
+}
+
+// The editor's key table, in its order.
+std::vector<std::string> table_key_names() {
+    std::vector<std::string> names;
+    for (const std::uint16_t word : key_table_words()) names.push_back(document_name(word));
+    return names;
+}
+const std::vector<std::string> editor_keys = table_key_names();
+// The layout screen tests its keys one by one in its loop; they are these.
 const std::vector<std::string> layout_keys = {"Keypad +", "Keypad -", "i", "m", "j", "k", "a", "q"};
 
 std::string document(const char* name) { return testing_support::text_file(testing_support::source_dir() / name); }

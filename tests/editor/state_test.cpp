@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <sstream>
 #include <tuple>
 
 #include "dos.h"
 #include "editor/pixane.h"
 #include "editor_screen.h"
 #include "pc/machine_fixture.h"
+#include "support/run.h"
 #include "support/screen_text.h"
 #include "text/text.h"
 
@@ -18,48 +20,25 @@ using namespace editor_testing;
 
 namespace {
 
-// The editor's state is module-level; each test starts from the values it had at load time.
-auto shared_scalars() {
-    return std::tie(st1, p, memflag, savearea, sp, rw, j, ext, lso, chkdrw, layout, ga, gb, gc, gd, sval, txy,
-                    stx, sty, xm, ym, button, acxm, acym, val, rc, hc, lc, oc, toc, vc, saveblk, saverw, lox, loy,
-                    scrollx, animscreen, obj1s, obj1e, newobj);
-}
-
-template <class... T>
-std::tuple<T...> values_of(const std::tuple<T&...>& refs) {
-    return refs;
-}
-
-struct SharedArrays {
-    animrow animobjects[10];
-    std::int16_t layarr[100][100];
-    std::int16_t savedobjects[20][10];
-    cliprec savedarea[20];
-    std::uint8_t undoarea[260];
-};
-
-struct SharedState {
-    decltype(values_of(shared_scalars())) scalars;
-    SharedArrays arrays;
-};
+// The editor's state is module-level; each test starts from the values it had at load time,
+// every variable of the editor's own list of them.
+using SharedState = std::vector<std::uint8_t>;
 
 SharedState capture() {
-    SharedState s{values_of(shared_scalars()), {}};
-    std::memcpy(s.arrays.animobjects, animobjects, sizeof animobjects);
-    std::memcpy(s.arrays.layarr, layarr, sizeof layarr);
-    std::memcpy(s.arrays.savedobjects, savedobjects, sizeof savedobjects);
-    std::memcpy(s.arrays.savedarea, savedarea, sizeof savedarea);
-    std::memcpy(s.arrays.undoarea, undoarea, sizeof undoarea);
+    SharedState s;
+    for (const module_variable& v : module_state()) {
+        const auto* bytes = static_cast<const std::uint8_t*>(v.at);
+        s.insert(s.end(), bytes, bytes + v.bytes);
+    }
     return s;
 }
 
 void restore(const SharedState& s) {
-    shared_scalars() = s.scalars;
-    std::memcpy(animobjects, s.arrays.animobjects, sizeof animobjects);
-    std::memcpy(layarr, s.arrays.layarr, sizeof layarr);
-    std::memcpy(savedobjects, s.arrays.savedobjects, sizeof savedobjects);
-    std::memcpy(savedarea, s.arrays.savedarea, sizeof savedarea);
-    std::memcpy(undoarea, s.arrays.undoarea, sizeof undoarea);
+    std::size_t at = 0;
+    for (const module_variable& v : module_state()) {
+        std::memcpy(v.at, s.data() + at, v.bytes);
+        at += v.bytes;
+    }
 }
 
 const SharedState initial_state = capture();
@@ -319,4 +298,20 @@ TEST_F(EditorState, AFirstStrokeMarksTheObjectButStoresNoPixels) {
         << "painting writes the working copy only";
     EXPECT_TRUE(std::all_of(undoarea, undoarea + 256, [](std::uint8_t b) { return b == 0; }))
         << "the snapshot is taken before the first cell changes";
+}
+
+// The list the tests restore from names every variable the editor's header declares.
+TEST(ModuleState, ListsEveryVariableOfTheHeader) {
+    const std::string header = testing_support::text_file(testing_support::source_dir() / "editor/pixane.h");
+    std::set<std::string> declared;
+    std::istringstream lines(header);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("extern ", 0) != 0 || line.rfind("extern const ", 0) == 0) continue;
+        const std::string declaration = line.substr(0, line.find_first_of(";["));  // no array bounds
+        declared.insert(declaration.substr(declaration.find_last_of("* ") + 1));
+    }
+    std::set<std::string> listed;
+    for (const module_variable& v : module_state()) EXPECT_TRUE(listed.insert(v.name).second) << v.name << " twice";
+    EXPECT_EQ(listed, declared);
+    EXPECT_TRUE(declared.contains("sp") && declared.contains("layarr")) << "the header was not read";
 }
