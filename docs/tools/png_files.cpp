@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include "png/png_reader.h"
+
 namespace docs {
 
 Picture blank_picture(int width, int height, int channels) {
@@ -14,15 +16,22 @@ Picture blank_picture(int width, int height, int channels) {
 }
 
 std::optional<Picture> read_rgb(const std::string& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return std::nullopt;
-    image.format = PNG_FORMAT_RGB;
-    Picture p = blank_picture(static_cast<int>(image.width), static_cast<int>(image.height), 3);
-    if (png_image_finish_read(&image, nullptr, p.bytes.data(), 0, nullptr) == 0) {
-        png_image_free(&image);
-        return std::nullopt;
-    }
+    const pngio::Picture png = pngio::read_png_file(path);
+    if (!png.ok) return std::nullopt;
+    Picture p = blank_picture(png.width, png.height, 3);
+    for (int y = 0; y < png.height; ++y)
+        for (int x = 0; x < png.width; ++x) {
+            std::uint8_t* out = p.at(x, y);
+            if (png.indexed()) {
+                const std::uint8_t i = png.at(x, y);
+                const pc::Rgb c = i < png.palette.size() ? png.palette[i] : pc::Rgb{};
+                out[0] = c.r, out[1] = c.g, out[2] = c.b;
+                continue;
+            }
+            // Laid over black where the picture is not opaque.
+            const std::uint8_t* in = &png.pixels[4 * (static_cast<std::size_t>(y) * png.width + x)];
+            for (int k = 0; k < 3; ++k) out[k] = static_cast<std::uint8_t>((in[k] * in[3] + 127) / 255);
+        }
     return p;
 }
 

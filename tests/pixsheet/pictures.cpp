@@ -11,50 +11,6 @@ namespace pixsheet_test {
 
 namespace fs = std::filesystem;
 
-PngFile read_png(const fs::path& path) {
-    PngFile result;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return result;
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    std::vector<png_bytep> rows;
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, &info, nullptr);
-        std::fclose(file);
-        return PngFile{};
-    }
-    png_init_io(png, file);
-    png_read_info(png, info);
-    result.width = static_cast<int>(png_get_image_width(png, info));
-    result.height = static_cast<int>(png_get_image_height(png, info));
-    result.bit_depth = png_get_bit_depth(png, info);
-    result.colour_type = png_get_color_type(png, info);
-    png_colorp colours = nullptr;
-    int count = 0;
-    if (png_get_PLTE(png, info, &colours, &count))
-        for (int i = 0; i < count; ++i) result.palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
-    png_uint_32 px = 0, py = 0;
-    int unit = 0;
-    if (png_get_pHYs(png, info, &px, &py, &unit)) {
-        result.has_phys = true;
-        result.phys_x = px;
-        result.phys_y = py;
-        result.phys_unit = unit;
-    }
-    if (result.colour_type == PNG_COLOR_TYPE_PALETTE) png_set_packing(png);
-    png_read_update_info(png, info);
-    const std::size_t row_bytes = png_get_rowbytes(png, info);
-    result.pixels.resize(row_bytes * result.height);
-    rows.resize(result.height);
-    for (int y = 0; y < result.height; ++y) rows[y] = result.pixels.data() + row_bytes * y;
-    png_read_image(png, rows.data());
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
-    result.ok = true;
-    return result;
-}
-
 void write_png(const fs::path& path, int width, int height, int colour_type, int bit_depth,
                const std::vector<std::uint16_t>& samples, const std::vector<pc::Rgb>& palette) {
     std::FILE* file = std::fopen(path.c_str(), "wb");

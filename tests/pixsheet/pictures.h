@@ -8,21 +8,13 @@
 #include <vector>
 
 #include "pc/frame.h"
+#include "png/png_reader.h"
 
 namespace pixsheet_test {
 
-struct PngFile {
-    bool ok = false;
-    int width = 0, height = 0, bit_depth = 0, colour_type = -1;
-    std::vector<std::uint8_t> pixels;  // indexed: one index a pixel (low depths unpacked)
-    std::vector<pc::Rgb> palette;
-    bool has_phys = false;
-    std::uint32_t phys_x = 0, phys_y = 0;
-    int phys_unit = -1;
-
-    std::uint8_t at(int x, int y) const { return pixels.at(static_cast<std::size_t>(y) * width + x); }
-};
-PngFile read_png(const std::filesystem::path& path);
+// PNG files are read with the programs' own reader.
+using PngFile = pngio::Picture;
+inline PngFile read_png(const std::filesystem::path& path) { return pngio::read_png_file(path); }
 
 // Samples row by row, channels interleaved; 16-bit samples for bit_depth 16, else 0..255 (or
 // indices below 2^bit_depth for a palette picture).

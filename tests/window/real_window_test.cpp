@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "host_kit/viewport.h"
-#include "png_read.h"
+#include "png/png_reader.h"
 #include "support/run.h"
 #include "x_session.h"
 
@@ -67,10 +67,10 @@ protected:
     void point_at(unsigned long w, host_kit::Size size, int x, int y) { xdotool(move_to(w, size, x, y)); }
 
     // The screenshot F12 writes, once it is there whole.
-    static std::optional<pngread::Picture> screenshot(const fs::path& path) {
+    static std::optional<pngio::Picture> screenshot(const fs::path& path) {
         const auto end = std::chrono::steady_clock::now() + 10s;
         while (std::chrono::steady_clock::now() < end) {
-            if (auto p = pngread::read(path)) return p;
+            if (auto p = pngio::read_png_file(path); p.ok) return p;
             std::this_thread::sleep_for(20ms);
         }
         return std::nullopt;
@@ -139,20 +139,21 @@ TEST_F(RealWindow, AnimShowsWholeFramesTakesF12ItselfAndEndsOnTheCloseButton) {
     write_known_objects(ref_dir / "mirx1.std");
     const auto ref = testing_support::run_script("anim", script, ref_dir);
     ASSERT_EQ(ref.status, 0) << ref.err;
-    const auto reference = pngread::read(ref_dir / "reference.png");
-    ASSERT_TRUE(reference.has_value());
+    const auto reference = pngio::read_png_file(ref_dir / "reference.png");
+    ASSERT_TRUE(reference.ok) << reference.error;
 
-    auto frame_shown = [&](const pngread::Picture& shot) {
+    auto frame_shown = [&](const pngio::Picture& shot) {
         for (int k = 2; k <= frames; ++k)
             if (ref.file("f" + std::to_string(k)) == shot.pixels) return k;
         return 0;
     };
-    for (const pngread::Picture* shot : {&*first, &*second}) {
-        ASSERT_TRUE(shot->indexed);
+    for (const pngio::Picture* shot : {&*first, &*second}) {
+        ASSERT_TRUE(shot->indexed());
+        EXPECT_EQ(shot->bit_depth, 8);
         EXPECT_EQ(shot->width, 320);
         EXPECT_EQ(shot->height, 200);
-        EXPECT_TRUE(shot->pixel_shape_5_6);
-        EXPECT_EQ(shot->palette, reference->palette);
+        EXPECT_TRUE(shot->has_phys && shot->phys_x == 5 && shot->phys_y == 6) << "pixels 5 wide to 6 high";
+        EXPECT_EQ(shot->palette, reference.palette);
     }
     // Each picture is one whole frame as it stood at its start, never one in between.
     const int first_frame = frame_shown(*first);
@@ -232,11 +233,12 @@ TEST_F(RealWindow, PixanePaintsAStrokeThroughTheRealMouseAndSavesIt) {
     const auto ref = testing_support::run_script("pixane", script, ref_dir);
     ASSERT_EQ(ref.status, 0) << ref.err;
 
-    const auto ref_banner = pngread::read(ref_dir / "banner.png");
-    ASSERT_TRUE(ref_banner.has_value());
-    EXPECT_FALSE(banner->indexed);
+    const auto ref_banner = pngio::read_png_file(ref_dir / "banner.png");
+    ASSERT_TRUE(ref_banner.ok) << ref_banner.error;
+    EXPECT_EQ(banner->colour_type, 2) << "RGB";
+    EXPECT_EQ(banner->bit_depth, 8);
     EXPECT_EQ(banner->width, 640);
-    EXPECT_EQ(banner->pixels, ref_banner->pixels);
+    EXPECT_EQ(banner->pixels, ref_banner.pixels);
 
     bool matched = false;
     for (const char* moment : {"a", "b", "c", "d"}) matched = matched || ref.file(moment) == painted->pixels;
