@@ -13,29 +13,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Byte offsets inside one 272-byte record and one 66-byte row record.
-constexpr std::size_t flag_offset = 8;
-constexpr std::size_t shp_offset = 12;
-constexpr std::size_t posx_offset = 10;
-constexpr std::size_t posy_offset = 12;
-constexpr std::size_t objcount_offset = 22;
-constexpr std::size_t obj_offset = 26;
-constexpr std::int16_t fresh_position = 100;
-
 std::string lower_extension(const fs::path& path) {
     std::string ext = path.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return ext;
-}
-
-void put16(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint16_t value) {
-    bytes[at] = static_cast<std::uint8_t>(value & 0xFF);
-    bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
-}
-
-std::int16_t get16(const std::vector<std::uint8_t>& bytes, std::size_t at) {
-    return static_cast<std::int16_t>(bytes[at] | (bytes[at + 1] << 8));
 }
 
 std::vector<std::uint8_t> read_whole(const fs::path& path, std::size_t expected,
@@ -45,6 +27,23 @@ std::vector<std::uint8_t> read_whole(const fs::path& path, std::size_t expected,
         throw InputError(path.string() + ": " + std::to_string(input.size) + " bytes; the editor's " + kind +
                          " files have " + std::to_string(expected));
     return std::move(input.bytes);
+}
+
+// The bank as the editor would save it: records with only flag and pixels set, rows of a fresh
+// bank whose objcount is the number of objects there that hold data (which is what painting
+// each of them once gives), every slot at its own record.
+bankfile::Bank as_saved(const Bank& bank) {
+    bankfile::Bank saved = bankfile::Bank::fresh();
+    for (int k = 0; k < object_count; ++k) {
+        saved.records[k].flag = bank.used[k] ? 1 : 0;
+        saved.records[k].pixels = bank.objects[k];
+    }
+    for (int r = 0; r < bank_rows; ++r) {
+        saved.rows[r].objcount = static_cast<std::int16_t>(
+            std::count(bank.used.begin() + r * row_objects, bank.used.begin() + (r + 1) * row_objects, true));
+    }
+    saved.point_slots();
+    return saved;
 }
 
 }  // namespace
@@ -60,13 +59,12 @@ Bank read_bank(const fs::path& path) {
             std::copy_n(bytes.begin() + k * object_bytes, object_bytes, bank.objects[k].begin());
         return bank;
     }
-    const auto bytes = read_whole(path, inf_file_bytes, ".inf");
+    const auto records = bankfile::Bank::from_images(read_whole(path, inf_file_bytes, ".inf"), {}).records;
     bank.has_flags = true;
     for (int k = 0; k < object_count; ++k) {
-        const std::size_t record = k * record_bytes;
-        std::copy_n(bytes.begin() + record + shp_offset, object_bytes, bank.objects[k].begin());
+        bank.objects[k] = records[k].pixels;
         // The editor's own test for an object that holds data compares with 1.
-        bank.used[k] = get16(bytes, record + flag_offset) == 1;
+        bank.used[k] = records[k].flag == 1;
     }
     return bank;
 }
@@ -80,39 +78,8 @@ Bank bank_from_pixels(const std::array<ObjectPixels, object_count>& objects) {
     return bank;
 }
 
-std::vector<std::uint8_t> std_image(const Bank& bank) {
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(std_file_bytes);
-    for (const auto& object : bank.objects) bytes.insert(bytes.end(), object.begin(), object.end());
-    return bytes;
-}
-
-std::vector<std::uint8_t> inf_image(const Bank& bank) {
-    std::vector<std::uint8_t> bytes(inf_file_bytes, 0);
-    for (int k = 0; k < object_count; ++k) {
-        const std::size_t record = k * record_bytes;
-        put16(bytes, record + flag_offset, bank.used[k] ? 1 : 0);
-        std::copy(bank.objects[k].begin(), bank.objects[k].end(), bytes.begin() + record + shp_offset);
-    }
-    return bytes;
-}
-
-std::vector<std::uint8_t> dat_image(const Bank& bank) {
-    std::vector<std::uint8_t> bytes(dat_file_bytes, 0);
-    for (int r = 0; r < bank_rows; ++r) {
-        const std::size_t row = r * row_record_bytes;
-        put16(bytes, row + posx_offset, fresh_position);
-        put16(bytes, row + posy_offset, fresh_position);
-        int count = 0;
-        for (int s = 0; s < row_objects; ++s) {
-            const int k = r * row_objects + s;
-            if (bank.used[k]) ++count;
-            // Offset word, then segment word 0; no reader looks at them.
-            put16(bytes, row + obj_offset + 4 * s, static_cast<std::uint16_t>(k * record_bytes));
-        }
-        put16(bytes, row + objcount_offset, static_cast<std::uint16_t>(count));
-    }
-    return bytes;
-}
+std::vector<std::uint8_t> std_image(const Bank& bank) { return as_saved(bank).std_image(); }
+std::vector<std::uint8_t> inf_image(const Bank& bank) { return as_saved(bank).inf_image(); }
+std::vector<std::uint8_t> dat_image(const Bank& bank) { return as_saved(bank).dat_image(); }
 
 }  // namespace pixsheet

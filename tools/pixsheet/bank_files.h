@@ -7,21 +7,22 @@
 #include <filesystem>
 #include <vector>
 
+#include "bankfile/bankfile.h"
+
 namespace pixsheet {
 
-inline constexpr int object_side = 16;
-inline constexpr int object_bytes = object_side * object_side;  // 256
-inline constexpr int bank_rows = 10;
-inline constexpr int row_objects = 10;
-inline constexpr int object_count = bank_rows * row_objects;  // 100
+// The layouts are the shared model's.
+using bankfile::bank_rows;
+using bankfile::object_bytes;
+using bankfile::object_count;
+using bankfile::object_side;
+using bankfile::record_bytes;
+using bankfile::row_objects;
+inline constexpr std::size_t std_file_bytes = bankfile::std_bytes;
+inline constexpr std::size_t inf_file_bytes = bankfile::inf_bytes;
+inline constexpr std::size_t dat_file_bytes = bankfile::dat_bytes;
 
-inline constexpr std::size_t std_file_bytes = object_count * object_bytes;  // 25600
-inline constexpr std::size_t record_bytes = 272;                              // one fshape
-inline constexpr std::size_t inf_file_bytes = object_count * record_bytes;    // 27200
-inline constexpr std::size_t row_record_bytes = 66;                           // one animrow
-inline constexpr std::size_t dat_file_bytes = bank_rows * row_record_bytes;   // 660
-
-using ObjectPixels = std::array<std::uint8_t, object_bytes>;
+using ObjectPixels = bankfile::Pixels;
 
 struct Bank {
     std::array<ObjectPixels, object_count> objects{};  // object number k = row * 10 + position

@@ -47,7 +47,7 @@ LayoutMap read_layout_map(const fs::path& path) {
             throw InputError(path.string() + ": " + cell_name(index) + " holds " +
                              std::string(p, static_cast<std::size_t>(next - p)) +
                              ", more than a cell's 16 bits hold (-32768..32767)");
-        map.cells[index] = static_cast<std::int16_t>(value);
+        map.at(index % map_columns, index / map_columns) = static_cast<std::int16_t>(value);
         p = next;
     }
     while (p != end && is_blank(*p)) ++p;
@@ -55,21 +55,8 @@ LayoutMap read_layout_map(const fs::path& path) {
     return map;
 }
 
-LayoutMap fresh_layout_map() {
-    LayoutMap map;
-    for (int y = 0; y < map_rows; ++y)
-        for (int x = 0; x < map_columns; ++x) map.at(x, y) = y < shown_map_rows ? -1 : 0;
-    return map;
-}
+LayoutMap fresh_layout_map() { return LayoutMap::fresh(); }
 
-std::string layout_map_text(const LayoutMap& map) {
-    std::string text;
-    text.reserve(map.cells.size() * 3);
-    for (const auto value : map.cells) {
-        text += std::to_string(value);
-        text += '\n';
-    }
-    return text;
-}
+std::string layout_map_text(const LayoutMap& map) { return map.text(); }
 
 }  // namespace pixsheet

@@ -4,28 +4,25 @@
 // editor keeps any 16-bit value a map file gave it and saves it again; it draws a cell above 99,
 // which names no object, as it draws an empty one.
 
-#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 
+#include "bankfile/bankfile.h"
+
 namespace pixsheet {
 
-inline constexpr int map_columns = 100;
-inline constexpr int map_rows = 100;
+inline constexpr int map_columns = bankfile::map_side;
+inline constexpr int map_rows = bankfile::map_side;
 // The layout screen scrolls over rows 0..49 only; the rest is never shown.
-inline constexpr int shown_map_rows = 50;
+inline constexpr int shown_map_rows = bankfile::shown_map_rows;
 inline constexpr int last_object = 99;
 
 // Whether a cell shows an object; any other value shows as empty.
 constexpr bool holds_object(int cell) { return cell >= 0 && cell <= last_object; }
 
-struct LayoutMap {
-    std::array<std::int16_t, map_columns * map_rows> cells{};  // [y * 100 + x]
-
-    std::int16_t& at(int x, int y) { return cells[static_cast<std::size_t>(y) * map_columns + x]; }
-    std::int16_t at(int x, int y) const { return cells[static_cast<std::size_t>(y) * map_columns + x]; }
-};
+// Cells by at(x, y), the shared model's.
+using LayoutMap = bankfile::Map;
 
 // Any white space separates the numbers (lines ending in CR LF read the same). Anything but
 // 10000 numbers, or a number outside the 16 bits of a cell, is refused: the editor never writes
