@@ -13,12 +13,6 @@ using testing_support::pixel;
 
 namespace {
 
-constexpr int record_bytes = 272;
-constexpr int flag_at = 8;
-constexpr int shp_at = 12;
-
-int flag_of(const Bank& b, int number) { return b.inf.at(record_bytes * number + flag_at); }
-
 // Row 3 with used objects at 0, 2, 5 and 9 and pixels but no data elsewhere; row 4 used only
 // at 1; row 5 used at 1 and 2; row 7 without data. The header words and the last bytes of shp
 // carry values that must pass through.
@@ -31,14 +25,14 @@ Bank clip_bank() {
     b.use(52);
     for (int i = 0; i < 10; ++i) b.use(70 + i, 0);
     for (int n = 0; n < 100; ++n) {
-        b.set_word(n, 0, 0x100 + n);  // w
-        b.set_word(n, 10, n);         // rowflag
-        for (int k = 256; k < 260; ++k) b.set_shp_byte(n, k, static_cast<std::uint8_t>(0xA0 + k - 256));
+        b.records[n].w = static_cast<std::int16_t>(0x100 + n);
+        b.records[n].rowflag = static_cast<std::int16_t>(n);
+        b.records[n].spare = {0xA0, 0xA1, 0xA2, 0xA3};
     }
-    b.set_objcount(3, 4);
-    b.set_objcount(4, 1);
-    b.set_objcount(5, 2);
-    b.set_objcount(7, 3);
+    b.rows[3].objcount = 4;
+    b.rows[4].objcount = 1;
+    b.rows[5].objcount = 2;
+    b.rows[7].objcount = 3;
     return b;
 }
 
@@ -47,26 +41,20 @@ Bank pasted(Bank b, int from, int to) {
     bool any = false;
     for (int i = 0; i < 10; ++i) {
         const int src = 10 * from + i, dst = 10 * to + i;
-        if (flag_of(b, src) != 1) continue;
-        std::copy_n(b.inf.begin() + record_bytes * src + shp_at, 256, b.inf.begin() + record_bytes * dst + shp_at);
-        b.inf.at(record_bytes * dst + flag_at) = 1;
-        b.inf.at(record_bytes * dst + flag_at + 1) = 0;
+        if (b.records[src].flag != 1) continue;
+        b.records[dst].pixels = b.records[src].pixels;
+        b.records[dst].flag = 1;
         any = true;
     }
-    if (any) b.set_objcount(to, 9);
+    if (any) b.rows[to].objcount = 9;
     return b;
 }
 
-int objcount_of(const Bank& b, int row) { return b.dat.at(66 * row + 22) | (b.dat.at(66 * row + 23) << 8); }
-
 void expect_bank(const Saved& s, const Bank& want) {
-    ASSERT_EQ(s.inf.size(), want.inf.size());
-    for (int n = 0; n < 100; ++n) {
-        const std::vector<std::uint8_t> record(want.inf.begin() + record_bytes * n,
-                                               want.inf.begin() + record_bytes * (n + 1));
-        EXPECT_EQ(s.record(n), record) << "object " << n;
-    }
-    for (int r = 0; r < 10; ++r) EXPECT_EQ(s.objcount(r), objcount_of(want, r)) << "row " << r;
+    ASSERT_EQ(s.inf.size(), bankfile::inf_bytes);
+    const bankfile::Bank got = s.bank();
+    for (int n = 0; n < 100; ++n) EXPECT_TRUE(got.records[n] == want.records[n]) << "object " << n;
+    for (int r = 0; r < 10; ++r) EXPECT_EQ(got.rows[r].objcount, want.rows[r].objcount) << "row " << r;
 }
 
 std::string copy_paste(int from, int to) {

@@ -74,19 +74,19 @@ TEST(LayoutAnimation, FrameCellsStepOnePerPassAndTheMapHoldsTheFrameShown) {
     // Different frames side by side, the last column and window row 10 among them.
     const Cell cells[] = {{0, 0, 35}, {9, 4, 36}, {19, 10, 37}, {4, 10, 35}, {12, 9, 37}};
     Bank bank = frames_bank();
-    for (const Cell& c : cells) bank.set_cell(c.x, c.y, c.start);
+    for (const Cell& c : cells) bank.map.at(c.x, c.y) = c.start;
     auto run = run_loaded(bank, key("F8") + key("a") + watch() + stop_and_save);
     const Saved s = saved(run, "S");
-    ASSERT_FALSE(s.map.empty());
+    ASSERT_TRUE(s.map.has_value());
     const auto last = run.file("last.bin");
-    const int steps = (s.cell(0, 0) - 35 + 3) % 3;  // of the first cell, modulo the cycle
+    const int steps = (s.map->at(0, 0) - 35 + 3) % 3;  // of the first cell, modulo the cycle
     for (const Cell& c : cells) {
         SCOPED_TRACE(testing::Message() << "cell " << c.x << "," << c.y);
         expect_cycling(frames_seen(run, c.x, c.y), c.start);
-        EXPECT_EQ(frame_left(last, c.x, c.y), s.cell(c.x, c.y)) << "the map holds the frame shown";
+        EXPECT_EQ(frame_left(last, c.x, c.y), s.map->at(c.x, c.y)) << "the map holds the frame shown";
         int want = c.start;
         for (int i = 0; i < steps; ++i) want = next_frame(want);
-        EXPECT_EQ(s.cell(c.x, c.y), want) << "every cell stepped as often as the first";
+        EXPECT_EQ(s.map->at(c.x, c.y), want) << "every cell stepped as often as the first";
     }
 }
 
@@ -99,8 +99,8 @@ TEST(LayoutAnimation, OtherCellsAndCellsOutsideTheBlockAreLeftAlone) {
         {20, 0, 35}, {0, 11, 36}, {25, 20, 37},                                   // outside it
     };
     Bank bank = frames_bank();
-    bank.set_cell(0, 0, 35);  // shows that the animation runs
-    for (const Cell& c : still) bank.set_cell(c.x, c.y, c.value);
+    bank.map.at(0, 0) = 35;  // shows that the animation runs
+    for (const Cell& c : still) bank.map.at(c.x, c.y) = c.value;
     auto run = run_loaded(bank, key("F8") + key("a") + watch() + stop_and_save);
     expect_cycling(frames_seen(run, 0, 0), 35);
     for (int i = 0; i < watched_dumps; ++i) {
@@ -112,16 +112,16 @@ TEST(LayoutAnimation, OtherCellsAndCellsOutsideTheBlockAreLeftAlone) {
         }
     }
     const Saved s = saved(run, "S");
-    ASSERT_FALSE(s.map.empty());
-    for (const Cell& c : still) EXPECT_EQ(s.cell(c.x, c.y), c.value) << c.x << "," << c.y;
+    ASSERT_TRUE(s.map.has_value());
+    for (const Cell& c : still) EXPECT_EQ(s.map->at(c.x, c.y), c.value) << c.x << "," << c.y;
 }
 
 TEST(LayoutAnimation, TheTopLeftBlockAnimatesWhereverTheWindowIs) {
     Bank bank = frames_bank();
-    bank.set_cell(2, 0, 35);   // off the window at lox 5, its frames painted at window column 2
-    bank.set_cell(7, 0, 12);   // what the window shows at column 2
-    bank.set_cell(8, 0, 45);   // at column 3
-    bank.set_cell(10, 0, 36);  // a frame cell shown at column 5 and animated at column 10
+    bank.map.at(2, 0) = 35;   // off the window at lox 5, its frames painted at window column 2
+    bank.map.at(7, 0) = 12;   // what the window shows at column 2
+    bank.map.at(8, 0) = 45;   // at column 3
+    bank.map.at(10, 0) = 36;  // a frame cell shown at column 5 and animated at column 10
     auto run = run_loaded(bank, key("F8") + keys("k", 5) + key("a") + watch() + stop_and_save + key("F8") +
                                     dump("again.bin"));
     expect_cycling(frames_seen(run, 2, 0), 35);
@@ -132,12 +132,12 @@ TEST(LayoutAnimation, TheTopLeftBlockAnimatesWhereverTheWindowIs) {
         EXPECT_EQ(block(d, 16 * 5, 0), picture(36)) << "the redraw's picture of map cell 10 stays, dump " << i;
     }
     const Saved s = saved(run, "S");
-    ASSERT_FALSE(s.map.empty());
+    ASSERT_TRUE(s.map.has_value());
     const auto last = run.file("last.bin");
-    EXPECT_EQ(frame_left(last, 2, 0), s.cell(2, 0));
-    EXPECT_EQ(frame_left(last, 10, 0), s.cell(10, 0));
+    EXPECT_EQ(frame_left(last, 2, 0), s.map->at(2, 0));
+    EXPECT_EQ(frame_left(last, 10, 0), s.map->at(10, 0));
     // Back at lox 5 with the animation off: the redraw shows columns 5..24 only.
     const auto again = run.file("again.bin");
     EXPECT_EQ(block(again, 16 * 2, 0), picture(12));
-    EXPECT_EQ(block(again, 16 * 5, 0), picture(s.cell(10, 0)));
+    EXPECT_EQ(block(again, 16 * 5, 0), picture(s.map->at(10, 0)));
 }

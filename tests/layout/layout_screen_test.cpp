@@ -26,7 +26,7 @@ Bank positional_map() {
     for (int x = 0; x < 100; ++x)
         for (int y = 0; y < 50; ++y) {
             const int v = (7 * x + 13 * y) % 100;
-            bank.set_cell(x, y, v >= 35 && v <= 37 ? v - 10 : v);
+            bank.map.at(x, y) = v >= 35 && v <= 37 ? v - 10 : v;
         }
     return bank;
 }
@@ -44,7 +44,7 @@ void expect_window(const std::vector<std::uint8_t>& dump, const Bank& bank, int 
     ASSERT_EQ(dump.size(), 64000u);
     for (int r = 0; r < 11; ++r)
         for (int c = 0; c < 20; ++c) {
-            const int v = bank.map.at(100 * (loy + r) + lox + c);
+            const int v = bank.map.at(lox + c, loy + r);
             const auto want = (v >= 0 && v <= 99) ? picture(v) : empty_block();
             EXPECT_EQ(window_cell(dump, c, r), want) << "window cell " << c << "," << r << " value " << v;
         }
@@ -73,7 +73,7 @@ TEST(LayoutScreen, EnteringDrawsTheWindowAndTakesTheLastShownObject) {
         SCOPED_TRACE(c.what);
         Bank bank;
         for (int n = 0; n < 100; ++n) bank.use(n);
-        for (const Cell& cell : c.cells) bank.set_cell(cell.x, cell.y, cell.value);
+        for (const Cell& cell : c.cells) bank.map.at(cell.x, cell.y) = cell.value;
         // From object (2, 3) in the editor, so an unchanged current object shows.
         auto run = run_loaded(bank, key("PgDn") + key("PgDn") + keys("KP+", 3) + key("F8") + dump("in.bin") +
                                         key("x") + dump("key.bin"));
@@ -87,7 +87,7 @@ TEST(LayoutScreen, EnteringDrawsTheWindowAndTakesTheLastShownObject) {
 TEST(LayoutScreen, AClickPlacesTheCurrentObjectAndReportsTheCell) {
     Bank bank;
     bank.use(57, 0);
-    bank.set_cell(3, 10, 57);
+    bank.map.at(3, 10) = 57;
     // Window cell (4, 2): acxm 4, acym 2, (5 + 1) * 7.
     auto run = run_loaded(bank, key("F8") + click(4 * 16 + 8, 2 * 16 + 8) + dump("placed.bin") +
                                     click(3 * 16 + 8, 10 * 16 + 8, "right") + leave + save("S"));
@@ -95,10 +95,10 @@ TEST(LayoutScreen, AClickPlacesTheCurrentObjectAndReportsTheCell) {
     EXPECT_EQ(graphics_text(placed, 1, 23, 6), "4 2 42");
     EXPECT_EQ(block(placed, 4 * 16 + 1, 2 * 16), picture(57));
     const Saved s = saved(run, "S");
-    ASSERT_FALSE(s.map.empty());
-    EXPECT_EQ(s.cell(4, 2), 57);
-    EXPECT_EQ(s.cell(3, 10), 57) << "window row 10 takes no click, not even the right button";
-    EXPECT_EQ(s.flag(57), 1) << "placing an empty object marks it used";
+    ASSERT_TRUE(s.map.has_value());
+    EXPECT_EQ(s.map->at(4, 2), 57);
+    EXPECT_EQ(s.map->at(3, 10), 57) << "window row 10 takes no click, not even the right button";
+    EXPECT_EQ(s.bank().records[57].flag, 1) << "placing an empty object marks it used";
 }
 
 TEST(LayoutScreen, WindowKeysHoldTheOriginInBoundsAndAlwaysRedraw) {
@@ -122,7 +122,7 @@ TEST(LayoutScreen, WindowKeysHoldTheOriginInBoundsAndAlwaysRedraw) {
         const auto w = run.file("w.bin");
         expect_window(w, bank, c.lox, c.loy);
         EXPECT_NE(graphics_text(w, 20, 24, 9), "Q to Exit") << "the redraw clears the whole picture";
-        EXPECT_EQ(graphics_text(w, 20, 23, 11), status_for(bank.map.at(100 * (c.loy + 10) + c.lox + 19)));
+        EXPECT_EQ(graphics_text(w, 20, 23, 11), status_for(bank.map.at(c.lox + 19, c.loy + 10)));
     }
 }
 
@@ -141,23 +141,23 @@ TEST(LayoutScreen, KeypadStepsTheCurrentObjectThroughTheWholeBank) {
         SCOPED_TRACE(testing::Message() << c.key << " from " << c.from);
         Bank bank;
         for (int n = 0; n < 100; ++n) bank.use(n);
-        bank.set_cell(0, 0, c.from);
+        bank.map.at(0, 0) = c.from;
         auto run = run_loaded(bank, key("F8") + key(c.key) + dump("lag.bin") + key("x") + dump("now.bin") +
                                         click(5 * 16 + 8, 5 * 16 + 8) + leave + save("S"));
         // The line is printed before the key acts, so it shows the object one key behind.
         EXPECT_EQ(graphics_text(run.file("lag.bin"), 20, 23, 11), status_for(c.from));
         EXPECT_EQ(graphics_text(run.file("now.bin"), 20, 23, 11), status_for(c.to));
         const Saved s = saved(run, "S");
-        ASSERT_FALSE(s.map.empty());
-        EXPECT_EQ(s.cell(5, 5), c.to) << "the click places the stepped object";
+        ASSERT_TRUE(s.map.has_value());
+        EXPECT_EQ(s.map->at(5, 5), c.to) << "the click places the stepped object";
     }
 }
 
 TEST(LayoutScreen, CapitalsDoNothingButQLeavesLikeQ) {
     Bank bank;
     for (int n = 0; n < 100; ++n) bank.use(n);
-    bank.set_cell(0, 0, 35);
-    bank.set_cell(1, 0, 12);
+    bank.map.at(0, 0) = 35;
+    bank.map.at(1, 0) = 12;
     for (const char* q : {"q", "Q"}) {
         SCOPED_TRACE(q);
         auto run = run_loaded(bank, key("F8") + key("I") + key("J") + key("K") + key("M") + key("A") + keys("x", 4) +
@@ -168,8 +168,8 @@ TEST(LayoutScreen, CapitalsDoNothingButQLeavesLikeQ) {
         EXPECT_EQ(window_cell(caps, 1, 0), picture(12));
         EXPECT_EQ(graphics_text(run.file("left.bin"), 1, 22, 23), "Press Any Key to Return");
         const Saved s = saved(run, "S");
-        ASSERT_FALSE(s.map.empty()) << "the editor took s after the layout screen";
-        EXPECT_EQ(s.cell(0, 0), 35);
+        ASSERT_TRUE(s.map.has_value()) << "the editor took s after the layout screen";
+        EXPECT_EQ(s.map->at(0, 0), 35);
     }
 }
 
@@ -188,13 +188,13 @@ TEST(LayoutScreen, OnlyWindowRowsZeroToNineTakeClicks) {
         SCOPED_TRACE(testing::Message() << c.button << " at line " << c.y);
         Bank bank;
         bank.use(12, 0);
-        bank.set_cell(4, 10, 12);  // the last shown cell: the current object is 12
+        bank.map.at(4, 10) = 12;  // the last shown cell: the current object is 12
         auto run = run_loaded(bank, key("F8") + click(4 * 16 + 8, c.y, c.button) + dump("c.bin") + leave + save("S"));
         const Saved s = saved(run, "S");
-        ASSERT_FALSE(s.map.empty());
+        ASSERT_TRUE(s.map.has_value());
         const int want = !c.accepted ? (c.row == 10 ? 12 : -1) : (c.button == std::string("left") ? 12 : -1);
-        EXPECT_EQ(s.cell(4, c.row), want);
-        EXPECT_EQ(s.flag(12), c.accepted ? 1 : 0) << "only an accepted click marks the current object used";
+        EXPECT_EQ(s.map->at(4, c.row), want);
+        EXPECT_EQ(s.bank().records[12].flag, c.accepted ? 1 : 0) << "only an accepted click marks the current object used";
         const auto dump = run.file("c.bin");
         if (!c.accepted) {
             EXPECT_EQ(graphics_text(dump, 1, 23, 6), "      ") << "no cell report";
@@ -222,7 +222,7 @@ TEST(LayoutScreen, LeavingRestoresTheEditorScreenWithTheGridOn) {
     Bank bank;
     bank.use(3);
     bank.use(0);
-    bank.set_cell(0, 0, 0);
+    bank.map.at(0, 0) = 0;
     for (int g : {0, 1}) {
         SCOPED_TRACE(testing::Message() << g << " presses of g before F8");
         auto run = run_loaded(bank, keys("KP+", 3) + keys("g", g) + key("F8") + key("KP+") + leave + dump("back.bin"));
@@ -239,7 +239,7 @@ TEST(LayoutScreen, LeavingRestoresTheEditorScreenWithTheGridOn) {
 
 TEST(LayoutScreen, TheOriginIsKeptBetweenVisitsAndTheAnimationIsNot) {
     Bank bank = positional_map();
-    bank.set_cell(0, 0, 35);  // in the animated block, off the window once it moves
+    bank.map.at(0, 0) = 35;  // in the animated block, off the window once it moves
     auto run = run_loaded(bank, key("F8") + keys("k", 2) + key("m") + key("a") + keys("x", 4) + key("q") +
                                     "wait 100\n" + dump("first.bin") + key("Space") + key("F8") + keys("x", 4) + dump("second.bin") +
                                     leave + save("S"));
@@ -249,14 +249,14 @@ TEST(LayoutScreen, TheOriginIsKeptBetweenVisitsAndTheAnimationIsNot) {
     for (int r = 0; r < 11; ++r)
         for (int c = 0; c < 20; ++c) {
             if (r == 0 && c == 0) continue;
-            EXPECT_EQ(window_cell(second, c, r), picture(bank.map.at(100 * (1 + r) + 2 + c))) << c << "," << r;
+            EXPECT_EQ(window_cell(second, c, r), picture(bank.map.at(2 + c, 1 + r))) << c << "," << r;
         }
-    EXPECT_EQ(window_cell(second, 0, 0), picture(bank.map.at(100 * 1 + 2))) << "no frame painted on the second visit";
+    EXPECT_EQ(window_cell(second, 0, 0), picture(bank.map.at(2, 1))) << "no frame painted on the second visit";
     const Saved s = saved(run, "S");
-    ASSERT_FALSE(s.map.empty());
+    ASSERT_TRUE(s.map.has_value());
     int frame = -1;
     for (int f = 35; f <= 37; ++f)
         if (window_cell(first, 0, 0) == picture(f)) frame = f;
     EXPECT_NE(frame, -1) << "the first visit painted a frame at the window's top-left cell";
-    EXPECT_EQ(s.cell(0, 0), frame) << "the map keeps the frame reached";
+    EXPECT_EQ(s.map->at(0, 0), frame) << "the map keeps the frame reached";
 }

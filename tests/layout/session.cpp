@@ -1,26 +1,13 @@
 #include "session.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <sstream>
 
 namespace layout_tests {
 
 namespace {
-
-constexpr int record_bytes = 272;
-constexpr int flag_at = 8;
-constexpr int shp_at = 12;
-constexpr int row_bytes = 66;
-constexpr int objcount_at = 22;
-
-void put16(std::vector<std::uint8_t>& bytes, std::size_t at, int value) {
-    bytes.at(at) = static_cast<std::uint8_t>(value & 0xFF);
-    bytes.at(at + 1) = static_cast<std::uint8_t>((value >> 8) & 0xFF);
-}
-
-int get16(const std::vector<std::uint8_t>& bytes, std::size_t at) {
-    return static_cast<std::int16_t>(bytes.at(at) | (bytes.at(at + 1) << 8));
-}
 
 // A pass of the loop with no button held takes about 30 ms.
 constexpr std::string_view pass = "wait 40\n";
@@ -64,74 +51,20 @@ std::uint8_t pattern(int number, int i, int k) {
     return static_cast<std::uint8_t>(1 + (16 * number + 3 * i + k) % 254);
 }
 
-Bank::Bank() : map(10000, 0), inf(100 * record_bytes, 0), dat(10 * row_bytes, 0) {
-    for (int i = 0; i < 5000; ++i) map[i] = -1;
-    for (int r = 0; r < 10; ++r) {
-        put16(dat, row_bytes * r + 10, 100);
-        put16(dat, row_bytes * r + 12, 100);
-    }
-}
-
 void Bank::use(int number, int flag) {
-    const std::size_t base = static_cast<std::size_t>(record_bytes) * number;
-    put16(inf, base + flag_at, flag);
+    bankfile::Record& r = records.at(number);
+    r.flag = static_cast<std::int16_t>(flag);
     for (int i = 0; i < 16; ++i)
-        for (int k = 0; k < 16; ++k) inf.at(base + shp_at + 16 * i + k) = pattern(number, i, k);
-}
-
-void Bank::set_word(int number, int at, int value) {
-    put16(inf, static_cast<std::size_t>(record_bytes) * number + at, value);
-}
-
-void Bank::set_shp_byte(int number, int index, std::uint8_t value) {
-    inf.at(static_cast<std::size_t>(record_bytes) * number + shp_at + index) = value;
-}
-
-void Bank::set_objcount(int row, int value) { put16(dat, static_cast<std::size_t>(row_bytes) * row + objcount_at, value); }
-
-void write_bank(const std::filesystem::path& dir, std::string_view name, const Bank& bank) {
-    const std::string base = (dir / name).string();
-    std::ofstream map(base + ".map", std::ios::binary);
-    for (int v : bank.map) map << v << '\n';
-    std::ofstream(base + ".inf", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bank.inf.data()), static_cast<std::streamsize>(bank.inf.size()));
-    std::ofstream(base + ".dat", std::ios::binary)
-        .write(reinterpret_cast<const char*>(bank.dat.data()), static_cast<std::streamsize>(bank.dat.size()));
+        for (int k = 0; k < 16; ++k) r.pixels[16 * i + k] = pattern(number, i, k);
 }
 
 testing_support::Run run_loaded(const Bank& bank, const std::string& body) {
     const std::filesystem::path dir = testing_support::fresh_dir();
-    write_bank(dir, "T", bank);
+    EXPECT_TRUE(bank.write(dir, "T"));
     return testing_support::run_script("pixane", start() + load("T") + body, dir);
 }
 
-int Saved::flag(int number) const { return get16(inf, static_cast<std::size_t>(record_bytes) * number + flag_at); }
-
-int Saved::objcount(int row) const { return get16(dat, static_cast<std::size_t>(row_bytes) * row + objcount_at); }
-
-std::vector<std::uint8_t> Saved::pixels(int number) const {
-    if (inf.size() != 100 * record_bytes) return {};
-    const auto first = inf.begin() + record_bytes * number + shp_at;
-    return {first, first + 256};
-}
-
-std::vector<std::uint8_t> Saved::record(int number) const {
-    if (inf.size() != 100 * record_bytes) return {};
-    const auto first = inf.begin() + record_bytes * number;
-    return {first, first + record_bytes};
-}
-
-Saved saved(const testing_support::Run& run, std::string_view name) {
-    Saved s;
-    const std::string n(name);
-    const std::vector<std::uint8_t> text = run.file(n + ".map");
-    std::istringstream map(std::string(text.begin(), text.end()));
-    for (int v; map >> v;) s.map.push_back(v);
-    if (s.map.size() != 10000) s.map.clear();
-    s.inf = run.file(n + ".inf");
-    s.dat = run.file(n + ".dat");
-    return s;
-}
+Saved saved(const testing_support::Run& run, std::string_view name) { return bankfile::read_saved(run.dir, name); }
 
 std::vector<std::uint8_t> block(const std::vector<std::uint8_t>& dump, int x, int y) {
     std::vector<std::uint8_t> b;

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bankfile/bankfile.h"
 #include "support/run.h"
 
 namespace layout_tests {
@@ -35,24 +36,12 @@ std::string quit();
 // pixels of one object's line, share a colour.
 std::uint8_t pattern(int number, int i, int k);
 
-struct Bank {
-    Bank();  // as the editor starts: every object empty, rows 0..49 of the map empty
+// The shared model, starting fresh as the editor does.
+struct Bank : bankfile::Bank {
+    Bank() : bankfile::Bank(bankfile::Bank::fresh()) {}
     // Object `number` filled with its pattern, with this flag (1: holds data).
     void use(int number, int flag = 1);
-    // A 16-bit word of object `number`'s record (w at 0, h at 2, ... flag at 8) or a byte of its
-    // shp, for what must pass through untouched.
-    void set_word(int number, int at, int value);
-    void set_shp_byte(int number, int index, std::uint8_t value);
-    void set_objcount(int row, int value);
-    void set_cell(int x, int y, int value) { map.at(100 * y + x) = value; }
-
-    std::vector<int> map;            // line 100*y + x of NAME.map: layarr[x][y]
-    std::vector<std::uint8_t> inf;   // 27200 bytes
-    std::vector<std::uint8_t> dat;   // 660 bytes
 };
-
-// NAME.map, NAME.inf and NAME.dat in `dir`.
-void write_bank(const std::filesystem::path& dir, std::string_view name, const Bank& bank);
 
 // Writes `bank` as T.map, T.inf and T.dat in a fresh directory and runs the editor on: past the
 // banner, load T, then `body`.
@@ -60,16 +49,7 @@ testing_support::Run run_loaded(const Bank& bank, const std::string& body);
 
 // --- what a save left -----------------------------------------------------------------------
 
-struct Saved {
-    std::vector<int> map;  // empty when NAME.map is missing or short
-    std::vector<std::uint8_t> inf, dat;
-
-    int cell(int x, int y) const { return map.at(100 * y + x); }
-    int flag(int number) const;
-    int objcount(int row) const;
-    std::vector<std::uint8_t> pixels(int number) const;  // the 256 of shp
-    std::vector<std::uint8_t> record(int number) const;  // all 272 bytes
-};
+using bankfile::Saved;
 Saved saved(const testing_support::Run& run, std::string_view name);
 
 // --- the screen -----------------------------------------------------------------------------

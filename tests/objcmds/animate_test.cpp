@@ -8,12 +8,12 @@ namespace {
 
 // Row 0 holds ten patterns; the used flags are mixed, and the preview shows them all alike.
 Bank row_of_ten() {
-    Bank bank;
+    Bank bank = Bank::fresh();
     for (int s = 0; s < 10; ++s) {
-        bank.at(0, s).pix = pattern(s);
+        bank.at(0, s).pixels = pattern(s);
         bank.at(0, s).flag = static_cast<std::int16_t>(s % 2);
     }
-    bank.objcount[0] = 5;
+    bank.rows[0].objcount = 5;
     return bank;
 }
 
@@ -27,10 +27,10 @@ void expect_untouched(const testing_support::Run& run, const std::string& dump_f
     const Bank got = read_bank(run, "A");
     const Bank want = row_of_ten();
     for (int s = 0; s < 10; ++s) {
-        EXPECT_EQ(got.at(0, s).pix, want.at(0, s).pix) << "object " << s;
+        EXPECT_EQ(got.at(0, s).pixels, want.at(0, s).pixels) << "object " << s;
         EXPECT_EQ(got.at(0, s).flag, want.at(0, s).flag) << "object " << s;
     }
-    EXPECT_EQ(got.objcount, want.objcount);
+    EXPECT_EQ(got.objcounts(), want.objcounts());
     const auto d = dumped(run, dump_file);
     EXPECT_EQ(working_copy(d), pattern(0));
     EXPECT_EQ(zoomed_grid(d), pattern(0));
@@ -69,10 +69,10 @@ TEST(Animate, RefusedAnswers) {
         const Bank got = read_bank(run, "A");
         if (c.waits) {
             EXPECT_EQ(working_copy(after), pattern(0)) << "the e was taken by the command";
-            EXPECT_EQ(got.at(0, 0).pix, pattern(0));
+            EXPECT_EQ(got.at(0, 0).pixels, pattern(0));
         } else {
             EXPECT_EQ(working_copy(after), Pixels{}) << "the e reached the main loop";
-            EXPECT_EQ(got.at(0, 0).pix, Pixels{});
+            EXPECT_EQ(got.at(0, 0).pixels, Pixels{});
         }
     }
 }

@@ -16,20 +16,21 @@ std::string row(std::string text) {
 // is empty. Every record carries its own header words and last four bytes, so a copy that
 // moves too much or too little shows.
 Bank copy_bank() {
-    Bank bank;
+    Bank bank = Bank::fresh();
     for (int k = 0; k < 100; ++k) {
-        Record& r = bank.rec[k];
-        r.pix = pattern(k);
+        Record& r = bank.records[k];
+        r.pixels = pattern(k);
         r.w = static_cast<std::int16_t>(1000 + k);
         r.h = static_cast<std::int16_t>(2000 + k);
         r.n = static_cast<std::int16_t>(-k);
         r.c = static_cast<std::int16_t>(3000 + k);
         r.rowflag = static_cast<std::int16_t>(4000 + k);
-        r.tail = {static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(k + 100),
+        r.spare = {static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(k + 100),
                   static_cast<std::uint8_t>(k + 150), static_cast<std::uint8_t>(255 - k)};
     }
     bank.at(0, 1).flag = 1;
-    bank.objcount = {1, 0, 4, 0, 0, 0, 0, 0, 0, 0};
+    bank.rows[0].objcount = 1;
+    bank.rows[2].objcount = 4;
     return bank;
 }
 
@@ -113,22 +114,22 @@ TEST(CopyCommands, CopyIntoTheBankOrRefuse) {
         if (!c.refused) {
             const Record src = want.at(c.srow, c.spos);
             Record& dst = want.at(c.drow, c.dpos);
-            dst.pix = src.pix;
-            std::copy_n(src.tail.begin(), 3, dst.tail.begin());
+            dst.pixels = src.pixels;
+            std::copy_n(src.spare.begin(), 3, dst.spare.begin());
             dst.flag = 1;
-            ++want.objcount[c.drow];
+            ++want.rows[c.drow].objcount;
         }
         const Bank got = read_bank(run, "A");
         for (int k = 0; k < 100; ++k) {
             SCOPED_TRACE("object " + std::to_string(k));
-            const Record& g = got.rec[k];
-            const Record& w = want.rec[k];
-            EXPECT_EQ(g.pix, w.pix);
-            EXPECT_EQ(g.tail, w.tail);
+            const Record& g = got.records[k];
+            const Record& w = want.records[k];
+            EXPECT_EQ(g.pixels, w.pixels);
+            EXPECT_EQ(g.spare, w.spare);
             EXPECT_EQ(g.flag, w.flag);
             EXPECT_EQ((std::array{g.w, g.h, g.n, g.c, g.rowflag}), (std::array{w.w, w.h, w.n, w.c, w.rowflag}));
         }
-        EXPECT_EQ(got.objcount, want.objcount);
+        EXPECT_EQ(got.objcounts(), want.objcounts());
         const auto after = dumped(run, "after.bin");
         if (c.refused) {
             EXPECT_EQ(prompt_row(after), row("Destination Contains Data"));
@@ -184,8 +185,8 @@ TEST(CopyCommands, WhatTheWorkingCopyShowsAfterwards) {
         const Bank got = read_bank(run, "A");
         // F2 has stored the stroke before it copies; c takes the record as it was.
         const bool stroke_copied = c.source == 0 && c.paint_first && std::string(c.command) == "F2";
-        EXPECT_EQ(got.rec[c.dest].pix, stroke_copied ? stroked : pattern(c.source));
-        EXPECT_EQ(got.rec[c.dest].flag, 1);
+        EXPECT_EQ(got.records[c.dest].pixels, stroke_copied ? stroked : pattern(c.source));
+        EXPECT_EQ(got.records[c.dest].flag, 1);
     }
 }
 

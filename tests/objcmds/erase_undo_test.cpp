@@ -12,15 +12,15 @@ constexpr std::uint8_t ink = 2;  // the colour the editor paints with from the s
 
 // Row 0: objects 0 and 1 hold patterns; object 0 carries header words and last bytes of its own.
 Bank two_objects(std::int16_t flag0, std::int16_t count0) {
-    Bank bank;
-    bank.at(0, 0).pix = pattern(0);
+    Bank bank = Bank::fresh();
+    bank.at(0, 0).pixels = pattern(0);
     bank.at(0, 0).flag = flag0;
     bank.at(0, 0).w = 7;
     bank.at(0, 0).rowflag = -3;
-    bank.at(0, 0).tail = {9, 8, 7, 6};
-    bank.at(0, 1).pix = pattern(1);
+    bank.at(0, 0).spare = {9, 8, 7, 6};
+    bank.at(0, 1).pixels = pattern(1);
     bank.at(0, 1).flag = 1;
-    bank.objcount[0] = count0;
+    bank.rows[0].objcount = count0;
     return bank;
 }
 
@@ -38,13 +38,13 @@ TEST(Erase, BlanksTheObjectAndCountsItOutOfItsRow) {
         const auto run = loading(dir, two_objects(c.flag, c.count_before)).key("e").wait(60).dump("e.bin").save("A").run(dir);
         const Bank got = read_bank(run, "A");
         const Record& r = got.at(0, 0);
-        EXPECT_EQ(r.pix, Pixels{});
+        EXPECT_EQ(r.pixels, Pixels{});
         EXPECT_EQ(r.flag, 0);
-        EXPECT_EQ(got.objcount[0], c.count_after);
+        EXPECT_EQ(got.rows[0].objcount, c.count_after);
         EXPECT_EQ(r.w, 7);
         EXPECT_EQ(r.rowflag, -3);
-        EXPECT_EQ(r.tail, (std::array<std::uint8_t, 4>{9, 8, 7, 6}));
-        EXPECT_EQ(got.at(0, 1).pix, pattern(1)) << "only the current object";
+        EXPECT_EQ(r.spare, (std::array<std::uint8_t, 4>{9, 8, 7, 6}));
+        EXPECT_EQ(got.at(0, 1).pixels, pattern(1)) << "only the current object";
         const auto e = dumped(run, "e.bin");
         EXPECT_EQ(working_copy(e), Pixels{});
         EXPECT_EQ(zoomed_grid(e), Pixels{});
@@ -90,9 +90,9 @@ TEST(Undo, PutsBackTheLastSnapshot) {
         const auto run = s.dump("u.bin").save("A").run(dir);
         const Bank got = read_bank(run, "A");
         const Record& r = got.at(c.row, c.position);
-        EXPECT_EQ(r.pix, c.pixels);
+        EXPECT_EQ(r.pixels, c.pixels);
         EXPECT_EQ(r.flag, c.flag);
-        EXPECT_EQ(got.objcount[c.row], c.count);
+        EXPECT_EQ(got.rows[c.row].objcount, c.count);
         const auto u = dumped(run, "u.bin");
         EXPECT_EQ(working_copy(u), c.pixels);
         EXPECT_EQ(zoomed_grid(u), c.pixels);

@@ -12,11 +12,11 @@ constexpr std::uint8_t ink = 2;  // the colour the editor paints with from the s
 // The current object (0, 0) holds a pattern without zeros, so every lost pixel shows, and is
 // marked empty, which no transform may change.
 Bank one_object() {
-    Bank bank;
-    bank.at(0, 0).pix = pattern(0);
-    bank.at(0, 1).pix = pattern(1);
+    Bank bank = Bank::fresh();
+    bank.at(0, 0).pixels = pattern(0);
+    bank.at(0, 1).pixels = pattern(1);
     bank.at(0, 1).flag = 1;
-    bank.objcount[0] = 1;
+    bank.rows[0].objcount = 1;
     return bank;
 }
 
@@ -24,10 +24,10 @@ Bank one_object() {
 // that nothing else in the bank moved.
 void expect_object(const testing_support::Run& run, const std::string& dump_file, const Pixels& want) {
     const Bank got = read_bank(run, "A");
-    EXPECT_EQ(got.at(0, 0).pix, want);
+    EXPECT_EQ(got.at(0, 0).pixels, want);
     EXPECT_EQ(got.at(0, 0).flag, 0);
-    EXPECT_EQ(got.at(0, 1).pix, pattern(1));
-    EXPECT_EQ(got.objcount[0], 1);
+    EXPECT_EQ(got.at(0, 1).pixels, pattern(1));
+    EXPECT_EQ(got.rows[0].objcount, 1);
     const auto d = dumped(run, dump_file);
     EXPECT_EQ(working_copy(d), want);
     EXPECT_EQ(zoomed_grid(d), want);
@@ -73,7 +73,7 @@ TEST(Flip, TakesTheUnstoredStrokeAlong) {
         const auto dir = dirs.next();
         const auto run = loading(dir, one_object()).paint(3, 1).key("f").key(answer).dump("f.bin").save("A").run(dir);
         const Bank got = read_bank(run, "A");
-        EXPECT_EQ(got.at(0, 0).pix, want);
+        EXPECT_EQ(got.at(0, 0).pixels, want);
         EXPECT_EQ(working_copy(dumped(run, "f.bin")), want);
     }
 }
@@ -133,7 +133,7 @@ TEST(Shift, DropsTheUnstoredStroke) {
     const auto run = loading(dir, one_object()).paint(6, 6).key("Right").dump("m.bin").save("A").run(dir);
     const Pixels want = shifted(pattern(0), 0, 1);
     const Bank got = read_bank(run, "A");
-    EXPECT_EQ(got.at(0, 0).pix, want);
+    EXPECT_EQ(got.at(0, 0).pixels, want);
     EXPECT_EQ(got.at(0, 0).flag, 1) << "the stroke itself marked the object used";
     EXPECT_EQ(working_copy(dumped(run, "m.bin")), want);
     EXPECT_EQ(zoomed_grid(dumped(run, "m.bin")), want);

@@ -10,69 +10,13 @@ namespace objcmds_test {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-constexpr int record_bytes = 272;
-constexpr int row_bytes = 66;
-
-void put16(std::vector<std::uint8_t>& out, std::size_t at, std::int16_t v) {
-    out[at] = static_cast<std::uint8_t>(v & 0xFF);
-    out[at + 1] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
-}
-
-std::int16_t get16(const std::vector<std::uint8_t>& in, std::size_t at) {
-    return static_cast<std::int16_t>(in[at] | (in[at + 1] << 8));
-}
-
-void write_file(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
-}
-
-}  // namespace
-
-void write_bank(const fs::path& dir, const std::string& name, const Bank& bank) {
-    std::ofstream map(dir / (name + ".map"), std::ios::binary);
-    for (int y = 0; y < 100; ++y)
-        for (int x = 0; x < 100; ++x) map << (y < 50 ? -1 : 0) << '\n';
-
-    std::vector<std::uint8_t> inf(100 * record_bytes);
-    for (int k = 0; k < 100; ++k) {
-        const Record& r = bank.rec[k];
-        const std::size_t at = static_cast<std::size_t>(k) * record_bytes;
-        const std::int16_t words[6] = {r.w, r.h, r.n, r.c, r.flag, r.rowflag};
-        for (int i = 0; i < 6; ++i) put16(inf, at + 2 * i, words[i]);
-        std::copy(r.pix.begin(), r.pix.end(), inf.begin() + static_cast<std::ptrdiff_t>(at + 12));
-        std::copy(r.tail.begin(), r.tail.end(), inf.begin() + static_cast<std::ptrdiff_t>(at + 268));
-    }
-    write_file(dir / (name + ".inf"), inf);
-
-    std::vector<std::uint8_t> dat(10 * row_bytes);
-    for (int row = 0; row < 10; ++row) {
-        put16(dat, row * row_bytes + 10, 100);
-        put16(dat, row * row_bytes + 12, 100);
-        put16(dat, row * row_bytes + 22, bank.objcount[row]);
-    }
-    write_file(dir / (name + ".dat"), dat);
-}
-
 Bank read_bank(const testing_support::Run& run, const std::string& name) {
-    Bank bank;
     const auto inf = run.file(name + ".inf");
     const auto dat = run.file(name + ".dat");
-    EXPECT_EQ(inf.size(), 100u * record_bytes) << name << ".inf";
-    EXPECT_EQ(dat.size(), 10u * row_bytes) << name << ".dat";
-    if (inf.size() != 100u * record_bytes || dat.size() != 10u * row_bytes) return bank;
-    for (int k = 0; k < 100; ++k) {
-        Record& r = bank.rec[k];
-        const std::size_t at = static_cast<std::size_t>(k) * record_bytes;
-        std::int16_t* words[6] = {&r.w, &r.h, &r.n, &r.c, &r.flag, &r.rowflag};
-        for (int i = 0; i < 6; ++i) *words[i] = get16(inf, at + 2 * i);
-        std::copy_n(inf.begin() + static_cast<std::ptrdiff_t>(at + 12), 256, r.pix.begin());
-        std::copy_n(inf.begin() + static_cast<std::ptrdiff_t>(at + 268), 4, r.tail.begin());
-    }
-    for (int row = 0; row < 10; ++row) bank.objcount[row] = get16(dat, row * row_bytes + 22);
-    return bank;
+    EXPECT_EQ(inf.size(), bankfile::inf_bytes) << name << ".inf";
+    EXPECT_EQ(dat.size(), bankfile::dat_bytes) << name << ".dat";
+    if (inf.size() != bankfile::inf_bytes || dat.size() != bankfile::dat_bytes) return Bank{};
+    return Bank::from_images(inf, dat);
 }
 
 Pixels pattern(int seed) {
@@ -189,7 +133,7 @@ fs::path RunDirs::next() {
 }
 
 Session loading(const fs::path& dir, const Bank& bank) {
-    write_bank(dir, "B", bank);
+    EXPECT_TRUE(bank.write(dir, "B"));
     Session s;
     s.load("B");
     return s;

@@ -1,6 +1,6 @@
 #pragma once
 // Drives the editor through the headless host for the tests of its object commands: a script
-// builder, the bank files a run starts from, and readers for what a save leaves behind.
+// builder, and readers for what a run leaves behind.
 
 #include <array>
 #include <cstdint>
@@ -9,29 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "bankfile/bankfile.h"
 #include "support/run.h"
 
 namespace objcmds_test {
 
-using Pixels = std::array<std::uint8_t, 256>;  // 16 x 16, row by row
+// The bank files as the shared model has them; a run starts from Bank::fresh() with changes.
+using bankfile::Bank;
+using bankfile::Pixels;
+using bankfile::Record;
 
-// One object record as the .inf file holds it.
-struct Record {
-    std::int16_t w = 0, h = 0, n = 0, c = 0, flag = 0, rowflag = 0;
-    Pixels pix{};
-    std::array<std::uint8_t, 4> tail{};  // the four bytes after the pixels
-};
-
-// A whole bank as a save writes it, and as a load reads it.
-struct Bank {
-    std::array<Record, 100> rec{};
-    std::array<std::int16_t, 10> objcount{};
-    Record& at(int row, int position) { return rec[row * 10 + position]; }
-    const Record& at(int row, int position) const { return rec[row * 10 + position]; }
-};
-
-// Writes NAME.map, NAME.inf and NAME.dat for the editor's l command.
-void write_bank(const std::filesystem::path& dir, const std::string& name, const Bank& bank);
 // Reads NAME.inf and NAME.dat of a save; fails the test when they are missing or short.
 Bank read_bank(const testing_support::Run& run, const std::string& name);
 
