@@ -16,10 +16,7 @@
 
 namespace files_testing {
 
-inline void write_file(const std::filesystem::path& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
-inline void write_file(const std::filesystem::path& path, const std::string& text) { write_file(path, as_bytes(text)); }
+using testing_support::write_file;
 
 // The three files a load reads, under one base name.
 inline void write_bank(const std::filesystem::path& dir, const std::string& name, const Bank& b) {
@@ -36,8 +33,8 @@ inline Bank varied_bank(unsigned seed) {
     for (auto& byte : b.inf) byte = static_cast<std::uint8_t>(random());
     for (auto& byte : b.dat) byte = static_cast<std::uint8_t>(random());
     constexpr int odd_cells[] = {150, -7, 32767, -32768};
-    for (std::size_t i = 0; i < b.map.size(); ++i)
-        b.map[i] = i % 997 == 0 ? odd_cells[(i / 997) % 4] : static_cast<int>(random() % 101) - 1;
+    for (std::size_t i = 0; i < b.map.cells.size(); ++i)
+        b.map.cells[i] = static_cast<std::int16_t>(i % 997 == 0 ? odd_cells[(i / 997) % 4] : static_cast<int>(random() % 101) - 1);
     return b;
 }
 
@@ -48,10 +45,7 @@ protected:
     testing_support::Run run(const std::string& script) {
         return testing_support::run_script("pixane", start() + script + quit(), dir);
     }
-    Bytes file(const std::string& name) const {
-        std::ifstream in(dir / name, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    Bytes file(const std::string& name) const { return testing_support::read_file(dir / name); }
     // The names in the run's directory other than the run's own script and output.
     std::vector<std::string> data_files() const {
         std::vector<std::string> names;
@@ -71,8 +65,8 @@ protected:
         return pixels;
     }
     static Bytes record_pixels(const Bank& b, int k) {
-        const auto* first = b.inf.data() + record_bytes * k + pixels_at;
-        return {first, first + 256};
+        const auto pixels = bankfile::Bank::from_images(b.inf, {}).records[k].pixels;
+        return {pixels.begin(), pixels.end()};
     }
 
     std::filesystem::path dir;

@@ -1,4 +1,6 @@
 // L: the bank and the layout map back from NAME.map, NAME.inf and NAME.dat.
+#include <cstring>
+
 #include "files_fixture.h"
 
 namespace files_testing {
