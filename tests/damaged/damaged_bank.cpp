@@ -4,79 +4,36 @@
 
 namespace damaged {
 
-std::int16_t word(const Bytes& b, std::size_t at) {
-    std::int16_t v;
-    std::memcpy(&v, b.data() + at, 2);
-    return v;
-}
-
-void put_word(Bytes& b, std::size_t at, int v) {
-    b[at] = static_cast<std::uint8_t>(v & 0xFF);
-    b[at + 1] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
-}
-
 Bytes record_pixels(const Bytes& inf, int object) {
-    const auto* first = inf.data() + record_bytes * static_cast<std::size_t>(object) + pixels_at;
-    return {first, first + 256};
+    const bankfile::Pixels pixels = bankfile::Bank::from_images(inf, {}).records.at(object).pixels;
+    return {pixels.begin(), pixels.end()};
 }
 
 Files sound_set() {
-    Files f;
-    std::vector<int> cells(map_cells);
+    bankfile::Bank bank = bankfile::Bank::fresh();
     for (int y = 0; y < 100; ++y)
-        for (int x = 0; x < 100; ++x) {
-            int v = y < 50 ? -1 : 0;
-            if (x < 20 && y < 11 && (x * 7 + y * 3) % 4 != 0) v = (x * 13 + y * 29) % 100;  // the first window
-            cells[100 * y + x] = v;
-        }
-    f.map = map_text(cells);
-    f.inf.assign(inf_bytes, 0);
+        for (int x = 0; x < 100; ++x)
+            if (x < 20 && y < 11 && (x * 7 + y * 3) % 4 != 0)
+                bank.map.at(x, y) = static_cast<std::int16_t>((x * 13 + y * 29) % 100);  // the first window
     for (int k = 0; k < 100; ++k) {
-        const std::size_t at = record_bytes * static_cast<std::size_t>(k);
-        for (std::size_t field = 0; field < 12; field += 2) put_word(f.inf, at + field, k + static_cast<int>(field));
-        put_word(f.inf, at + flag_at, k % 3 == 0 ? 0 : 1);
-        for (std::size_t i = 0; i < 260; ++i) f.inf[at + pixels_at + i] = static_cast<std::uint8_t>(1 + (k * 37 + i * 11) % 254);
+        bankfile::Record& r = bank.records[k];
+        r.w = static_cast<std::int16_t>(k), r.h = static_cast<std::int16_t>(k + 2);
+        r.n = static_cast<std::int16_t>(k + 4), r.c = static_cast<std::int16_t>(k + 6);
+        r.rowflag = static_cast<std::int16_t>(k + 10);
+        r.flag = k % 3 == 0 ? 0 : 1;
+        for (int i = 0; i < 256; ++i) r.pixels[i] = static_cast<std::uint8_t>(1 + (k * 37 + i * 11) % 254);
+        for (int i = 0; i < 4; ++i) r.spare[i] = static_cast<std::uint8_t>(1 + (k * 37 + (256 + i) * 11) % 254);
     }
-    f.dat.assign(dat_bytes, 0);
-    for (std::size_t r = 0; r < 10; ++r) {
-        const std::size_t at = row_bytes * r;
-        for (std::size_t i = 0; i < 10; ++i) f.dat[at + i] = static_cast<std::uint8_t>(r + i);
-        put_word(f.dat, at + 10, 100);
-        put_word(f.dat, at + 12, 100);
-        put_word(f.dat, at + 22, static_cast<int>(r));
-        for (std::size_t s = 0; s < 10; ++s) put_word(f.dat, at + slots_at + 4 * s, static_cast<int>((10 * r + s) * record_bytes));
+    for (int r = 0; r < 10; ++r) {
+        for (int i = 0; i < 10; ++i) bank.rows[r].reserved1[i] = static_cast<std::uint8_t>(r + i);
+        bank.rows[r].objcount = static_cast<std::int16_t>(r);
     }
-    return f;
+    bank.point_slots();
+    return {bank.map.text(), bank.inf_image(), bank.dat_image()};
 }
 
-std::string map_text(const std::vector<int>& cells) {
-    std::string text;
-    for (int v : cells) text += std::to_string(v) + "\n";
-    return text;
-}
-
-std::optional<std::vector<int>> parse_saved_map(const std::string& text) {
-    std::vector<int> cells;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const std::size_t nl = text.find('\n', at);
-        if (nl == std::string::npos) return std::nullopt;
-        const std::string line = text.substr(at, nl - at);
-        std::size_t used = 0;
-        try {
-            cells.push_back(std::stoi(line, &used));
-        } catch (...) {
-            return std::nullopt;
-        }
-        if (used != line.size()) return std::nullopt;
-        at = nl + 1;
-    }
-    if (cells.size() != map_cells) return std::nullopt;
-    return cells;
-}
-
-std::vector<std::optional<int>> expected_map(const std::vector<int>& before, const std::string& bad) {
-    std::vector<std::optional<int>> cells(before.begin(), before.end());
+std::vector<std::optional<int>> expected_map(const bankfile::Map& before, const std::string& bad) {
+    std::vector<std::optional<int>> cells(before.cells.begin(), before.cells.end());
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; };
     auto digit = [](char c) { return c >= '0' && c <= '9'; };
     std::size_t at = 0;
@@ -93,7 +50,8 @@ std::vector<std::optional<int>> expected_map(const std::vector<int>& before, con
             if (magnitude > 1'000'000) huge = true, magnitude = 1'000'000;
         }
         const long long v = negative ? -magnitude : magnitude;
-        cells[static_cast<std::size_t>(i)] = !huge && v >= -32768 && v <= 32767 ? std::optional<int>(static_cast<int>(v)) : std::nullopt;
+        // The file's line i is cell (i % 100, i / 100).
+        cells[static_cast<std::size_t>(100 * (i % 100) + i / 100)] = !huge && v >= -32768 && v <= 32767 ? std::optional<int>(static_cast<int>(v)) : std::nullopt;
         at = j;
     }
     return cells;
@@ -109,12 +67,9 @@ Bytes expected_inf(const Bytes& before, const Bytes& bad) {
 Bytes expected_dat(const Bytes& before, const Bytes& bad) {
     Bytes rows = before;
     if (!bad.empty()) std::memcpy(rows.data(), bad.data(), std::min(bad.size(), rows.size()));
-    for (std::size_t r = 0; r < 10; ++r)
-        for (std::size_t s = 0; s < 10; ++s) {
-            put_word(rows, row_bytes * r + slots_at + 4 * s, static_cast<int>((10 * r + s) * record_bytes));
-            put_word(rows, row_bytes * r + slots_at + 4 * s + 2, 0);
-        }
-    return rows;
+    bankfile::Bank bank = bankfile::Bank::from_images({}, rows);
+    bank.point_slots();
+    return bank.dat_image();
 }
 
 }  // namespace damaged

@@ -76,15 +76,14 @@ void check_case(const Case& c) {
     const Bytes inf = testing_support::read_file(dir / "out.inf");
     EXPECT_EQ(inf, expected_inf(good.inf, bad.inf));
     EXPECT_EQ(testing_support::read_file(dir / "out.dat"), expected_dat(good.dat, bad.dat));
-    const Bytes map_bytes = testing_support::read_file(dir / "out.map");
-    const auto saved = parse_saved_map(std::string(map_bytes.begin(), map_bytes.end()));
+    const auto saved = bankfile::Map::parse(testing_support::text_file(dir / "out.map"));
     ASSERT_TRUE(saved.has_value()) << "the save writes 10000 lines of one number";
-    const auto wanted = expected_map(*parse_saved_map(good.map), bad.map);
-    for (std::size_t i = 0; i < map_cells; ++i) {
-        if (wanted[i]) {
-            EXPECT_EQ((*saved)[i], *wanted[i]) << "cell " << i % 100 << ", " << i / 100;
-        }
-    }
+    const auto wanted = expected_map(*bankfile::Map::parse(good.map), bad.map);
+    for (int x = 0; x < 100; ++x)
+        for (int y = 0; y < 100; ++y)
+            if (const auto want = wanted[static_cast<std::size_t>(100 * x + y)]) {
+                EXPECT_EQ(saved->at(x, y), *want) << "cell " << x << ", " << y;
+            }
     if (inf.size() != inf_bytes) return;
 
     // The editor screen: object (0, 0) in the working copy, its flag as it came.
@@ -100,7 +99,7 @@ void check_case(const Case& c) {
     int current = 0;
     for (int r = 0; r < 11; ++r)
         for (int c = 0; c < 20; ++c) {
-            const int v = (*saved)[static_cast<std::size_t>(100 * r + c)];
+            const int v = saved->at(c, r);
             const bool shown = v >= 0 && v <= 99;
             if (shown) current = v;
             EXPECT_EQ(box(layout, 16 * c, 16 * r), shown ? record_pixels(inf, v) : Bytes(256, 0))
@@ -233,7 +232,9 @@ TEST(DamagedLoad, MapWithNumbersOutsideTheBank) {
              set_cell_text(f.map, 18, 10, "57");
              set_cell_text(f.map, 19, 10, "100");
          }},
-        {"nothing but cells above 99", [](Files& f) { f.map = map_text(std::vector<int>(map_cells, 150)); }},
+        {"nothing but cells above 99", [](Files& f) { bankfile::Map high;
+             high.cells.fill(150);
+             f.map = high.text(); }},
         {"negatives below -1", [](Files& f) {
              const char* values[] = {"-2", "-99", "-100", "-32768", "-32767"};
              for (int i = 0; i < 5; ++i) set_cell_text(f.map, 1 + 4 * i, 2 * i, values[i]);
