@@ -14,10 +14,7 @@ namespace {
 
 void touch(const fs::path& p) { std::ofstream(p) << "x"; }
 
-std::string bytes_of(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::string bytes_of(const fs::path& p) { return testing_support::text_file(p); }
 
 }  // namespace
 

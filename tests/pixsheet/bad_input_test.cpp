@@ -94,9 +94,12 @@ TEST(PixsheetBadInput, IsRefusedWithOneLineAndNothingWritten) {
          {"map", "b.map", "b.std", "out.png"}, "x 2, y 0"},
         {"map cell past 16 bits",
          [](const fs::path& d) {
-             auto cells = fresh_map();
-             cells[3 * 100 + 7] = 32768;
-             write_text(d / "b.map", map_text(cells));
+             // Line 307, cell (7, 3), holds a number no 16-bit cell can.
+             std::string text = map_text(fresh_map());
+             std::size_t at = 0;
+             for (int line = 0; line < 3 * 100 + 7; ++line) at = text.find('\n', at) + 1;
+             text.replace(at, text.find('\n', at) - at, "32768");
+             write_text(d / "b.map", text);
              write_bytes(d / "b.std", std_bytes(sample_objects()));
          },
          {"gif", "b.map", "b.std", "out.gif"}, "x 7, y 3 holds 32768"},

@@ -1,11 +1,12 @@
 #pragma once
-// Objects and files to test with, laid out by hand from the editor's file formats.
+// Objects and files to test with, laid out by the shared model of the editor's files.
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "bankfile/bankfile.h"
 #include "pc/frame.h"
 
 namespace pixsheet_test {
@@ -26,10 +27,10 @@ std::array<bool, 100> flags_by_pixels(const Objects& objects);
 // obj slot holding its record's offset in the object block.
 std::vector<std::uint8_t> dat_bytes(const std::array<bool, 100>& flags);
 
-// A map file: cells[y * 100 + x], one "%d\n" a cell.
-using MapCells = std::array<int, 10000>;
-MapCells fresh_map();
-std::string map_text(const MapCells& cells, const char* line_end = "\n");
+// A map file: cells.at(x, y), one "%d\n" a cell, as the shared model has it.
+using MapCells = bankfile::Map;
+inline MapCells fresh_map() { return bankfile::Map::fresh(); }
+inline std::string map_text(const MapCells& cells, const char* line_end = "\n") { return cells.text(line_end); }
 
 // The default VGA palette at 8 bits a channel, as a PNG should carry it.
 const std::vector<pc::Rgb>& vga_palette();

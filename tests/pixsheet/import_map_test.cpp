@@ -43,7 +43,8 @@ Gids sample_gids(int width, int height, std::uint32_t firstgid) {
 std::string expected_map(const Gids& gids, int width, std::uint32_t firstgid) {
     MapCells cells = fresh_map();
     for (std::size_t i = 0; i < gids.size(); ++i)
-        cells[i / width * 100 + i % width] = gids[i] == 0 ? -1 : static_cast<int>(gids[i] - firstgid);
+        cells.at(static_cast<int>(i) % width, static_cast<int>(i) / width) =
+            static_cast<std::int16_t>(gids[i] == 0 ? -1 : static_cast<int>(gids[i] - firstgid));
     return map_text(cells);
 }
 

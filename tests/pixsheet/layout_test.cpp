@@ -20,14 +20,14 @@ namespace fs = std::filesystem;
 // and a cell in the rows the layout screen never shows.
 MapCells sample_map() {
     MapCells cells = fresh_map();
-    cells[0] = 5;
-    cells[1] = 0;
-    cells[2 * 100 + 3] = -7;
-    cells[2 * 100 + 4] = 99;
-    cells[49 * 100 + 99] = 42;
-    cells[49 * 100 + 0] = 13;  // an empty object: all colour 0, like an empty cell
-    cells[60 * 100 + 10] = 1;
-    for (int x = 20; x < 40; ++x) cells[10 * 100 + x] = x;
+    cells.at(0, 0) = 5;
+    cells.at(1, 0) = 0;
+    cells.at(3, 2) = -7;
+    cells.at(4, 2) = 99;
+    cells.at(99, 49) = 42;
+    cells.at(0, 49) = 13;  // an empty object: all colour 0, like an empty cell
+    cells.at(10, 60) = 1;
+    for (int x = 20; x < 40; ++x) cells.at(x, 10) = x;
     return cells;
 }
 
@@ -51,7 +51,7 @@ TEST(PixsheetMapPicture, ShowsEachCellsObjectAndEmptyCellsBlack) {
         int mismatches = 0;
         for (int y = 0; y < 800; ++y)
             for (int x = 0; x < 1600; ++x) {
-                const int v = cells[y / 16 * 100 + x / 16];
+                const int v = cells.at(x / 16, y / 16);
                 const int expected = v < 0 ? 0 : objects[v][(y % 16) * 16 + x % 16];
                 if (png.at(x, y) != expected && ++mismatches < 5)
                     ADD_FAILURE() << "pixel " << x << "," << y << " (cell " << v << ")";
@@ -119,7 +119,7 @@ TEST(PixsheetTiledMap, HasTheMapsTilesAsGidsAndTheSheetBesideItAsTileset) {
         int x = 0;
         while (std::getline(values, value, ',')) {
             ASSERT_LT(x, 100);
-            const int v = cells[y * 100 + x];
+            const int v = cells.at(x, y);
             EXPECT_EQ(std::stoi(value), v < 0 ? 0 : v + 1) << "cell " << x << "," << y;
             ++x;
         }
@@ -147,13 +147,13 @@ Objects frame_objects() {
 TEST(PixsheetAnimatedGif, CyclesThe35To37CellsOfTheTopLeftWindow) {
     const fs::path dir = testing_support::fresh_dir();
     MapCells cells = fresh_map();
-    cells[0] = 35;
-    cells[1] = 37;
-    cells[10 * 100 + 19] = 36;  // window row 10 takes part too
-    cells[2] = 34;
-    cells[3] = 38;
-    cells[20] = 35;             // column 20: outside the window
-    cells[11 * 100] = 35;       // row 11: outside the window
+    cells.at(0, 0) = 35;
+    cells.at(1, 0) = 37;
+    cells.at(19, 10) = 36;  // window row 10 takes part too
+    cells.at(2, 0) = 34;
+    cells.at(3, 0) = 38;
+    cells.at(20, 0) = 35;       // column 20: outside the window
+    cells.at(0, 11) = 35;       // row 11: outside the window
     write_bytes(dir / "anim.std", std_bytes(frame_objects()));
     write_text(dir / "anim.map", map_text(cells));
     const ToolRun run = run_pixsheet(dir, {"gif", "anim.map", "anim.std", "anim.gif"});
@@ -199,7 +199,7 @@ TEST(PixsheetAnimatedGif, WithoutFrameCellsIsOneStillPicture) {
     EXPECT_FALSE(gif.loops);
     for (int y = 0; y < 176; ++y)
         for (int x = 0; x < 320; ++x) {
-            const int v = cells[y / 16 * 100 + x / 16];
+            const int v = cells.at(x / 16, y / 16);
             ASSERT_EQ(gif.at(0, x, y), v < 0 ? 0 : objects[v][(y % 16) * 16 + x % 16]) << x << "," << y;
         }
 }

@@ -22,12 +22,12 @@ TEST(PixsheetMapValues, CellsAboveNinetyNineThatTheEditorSavedAreDrawnEmpty) {
     ASSERT_EQ(run_pixsheet(dir, {"import", "sheet.png", "bank", "--inf"}).status, 0);
     MapCells cells = fresh_map();
     const int odd_values[] = {100, 150, 32767, -32768, -5, 1000};
-    for (int x = 0; x < 6; ++x) cells[x] = odd_values[x];
-    cells[6] = 36;            // an animation frame beside them
-    cells[7] = 5;
-    cells[100 + 0] = 99;
-    cells[49 * 100 + 99] = 4000;
-    cells[70 * 100 + 3] = 12345;  // a row the layout screen never shows
+    for (int x = 0; x < 6; ++x) cells.at(x, 0) = static_cast<std::int16_t>(odd_values[x]);
+    cells.at(6, 0) = 36;          // an animation frame beside them
+    cells.at(7, 0) = 5;
+    cells.at(0, 1) = 99;
+    cells.at(99, 49) = 4000;
+    cells.at(3, 70) = 12345;  // a row the layout screen never shows
     write_text(dir / "bank.map", map_text(cells));
 
     // L, then S under another name: the editor writes the values it read.

@@ -93,7 +93,7 @@ TEST_P(TiledRoundTrip, TiledsTmxAndJsonComeBackAsTheEditorsMap) {
     const auto edited = read_bytes(dir / "edited.map");
     MapCells cells = fresh_map();
     for (const auto& [x, y, v] : {std::tuple{0, 0, 0}, {5, 3, 7}, {19, 9, 37}, {10, 9, 99}, {99, 48, 12}, {83, 41, 13}})
-        cells[y * 100 + x] = v;
+        cells.at(x, y) = static_cast<std::int16_t>(v);
     const std::string laid_out = map_text(cells);
     ASSERT_EQ(edited, std::vector<std::uint8_t>(laid_out.begin(), laid_out.end())) << "the editor laid out the map";
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
+
 namespace pixsheet_test {
 
 struct ToolRun {
@@ -16,9 +18,14 @@ struct ToolRun {
 
 ToolRun run_pixsheet(const std::filesystem::path& dir, const std::vector<std::string>& args);
 
-std::vector<std::uint8_t> read_bytes(const std::filesystem::path& path);
-void write_bytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
-void write_text(const std::filesystem::path& path, const std::string& text);
+// The support library's whole files, under the names these tests use.
+inline std::vector<std::uint8_t> read_bytes(const std::filesystem::path& path) { return testing_support::read_file(path); }
+inline void write_bytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    testing_support::write_file(path, bytes);
+}
+inline void write_text(const std::filesystem::path& path, const std::string& text) {
+    testing_support::write_file(path, text);
+}
 
 // Lines of a text, for checking that a message is one line.
 int line_count(const std::string& text);

@@ -3,8 +3,9 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <vector>
+
+#include "support/files.h"
 
 namespace players_testing {
 
@@ -21,9 +22,7 @@ inline Bytes std_file(int objects) {
     return out;
 }
 
-inline void write_file(const std::filesystem::path& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-}
+using testing_support::write_file;
 
 // The 16 x 16 box with its top-left pixel at (x, y) of a dump.
 inline Bytes box(const Bytes& dump, int x, int y) {

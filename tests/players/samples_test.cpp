@@ -12,8 +12,7 @@ namespace players_testing {
 namespace {
 
 Bytes sample(const std::string& name) {
-    std::ifstream in(testing_support::build_dir() / "samples" / name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return testing_support::read_file(testing_support::build_dir() / "samples" / name);
 }
 
 Bytes block(const Bytes& file, int k) { return {file.begin() + 256 * k, file.begin() + 256 * (k + 1)}; }

@@ -39,17 +39,12 @@ Files earlier_save() {
 
 Files read_dir(const fs::path& dir) {
     Files files;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        files[entry.path().filename().string()] = {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    for (const auto& entry : fs::directory_iterator(dir))
+        files[entry.path().filename().string()] = testing_support::text_file(entry.path());
     return files;
 }
 
-std::vector<std::uint8_t> dump(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::vector<std::uint8_t> dump(const fs::path& p) { return testing_support::read_file(p); }
 
 // Paints on object 0 and stores it, so a save that went through would change every file but the
 // .dat; saves as Z; then shows that the editor still answers (keypad + to object 1) and quits.

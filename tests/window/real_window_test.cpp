@@ -76,10 +76,7 @@ protected:
         return std::nullopt;
     }
 
-    static std::vector<std::uint8_t> bytes(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
+    static std::vector<std::uint8_t> bytes(const fs::path& p) { return testing_support::read_file(p); }
 
     static xsession::VirtualDisplay* display_;
 };
