@@ -76,35 +76,32 @@ std::string differences(const std::vector<std::uint8_t>& dump, const Picture& wa
     return out.str();
 }
 
-std::string key(const char* name) { return std::string("key ") + name + "\nwait 80\n"; }
+using testing_support::Script;
+namespace screen = testing_support::editor_screen;
+
+std::string key(const char* name) { return Script().key(name, 80); }
 
 std::string typed(const std::string& text) {
-    return "type " + text + "\nwait " + std::to_string(80 + 40 * text.size()) + "\n";
+    return Script().type(text).wait(80 + 40 * static_cast<int>(text.size()));
 }
 
-std::string over_cell(int r, int c) {
-    return "mouse " + std::to_string(52 + 5 * c) + " " + std::to_string(66 + 5 * r) + "\nwait 40\n";
-}
+// The mouse a pixel into the cell, away from its top-left corner.
+std::string over_cell(int r, int c) { return Script().mouse(screen::cell_x(c) + 1, screen::cell_y(r) + 1).wait(40); }
 
-std::string over_swatch(int acxm, int acym) {
-    return "mouse " + std::to_string(5 * acxm + 2) + " " + std::to_string(5 * acym + 2) + "\nwait 40\n";
-}
+std::string over_swatch(int acxm, int acym) { return Script().mouse(5 * acxm + 2, 5 * acym + 2).wait(40); }
 
-std::string click(const char* button) {
-    return std::string("press ") + button + "\nwait 40\nrelease " + button + "\nwait 40\n";
-}
+std::string click(const char* button) { return Script().click(button, 40, 40); }
 
-std::string rest() { return "mouse 160 100\nwait 40\n"; }
+std::string rest() { return Script().mouse(160, 100).wait(40); }
 
 std::string stroke(const char* button, const std::vector<Cell>& cells) {
-    std::string s;
+    Script s;
     if (cells.empty()) return s;
-    s += over_cell(cells.front().r, cells.front().c);
-    s += std::string("press ") + button + "\nwait 40\n";
+    s.mouse(screen::cell_x(cells.front().c) + 1, screen::cell_y(cells.front().r) + 1).wait(40);
+    s.press(button).wait(40);
     for (std::size_t i = 1; i < cells.size(); ++i)
-        s += "mouse " + std::to_string(52 + 5 * cells[i].c) + " " + std::to_string(66 + 5 * cells[i].r) + "\nwait 5\n";
-    s += std::string("release ") + button + "\nwait 40\n";
-    return s;
+        s.mouse(screen::cell_x(cells[i].c) + 1, screen::cell_y(cells[i].r) + 1).wait(5);
+    return s.release(button).wait(40);
 }
 
 }  // namespace editor_testing

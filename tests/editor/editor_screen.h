@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/script.h"
+
 namespace editor_testing {
 
 // Where the mouse rests when a script does not move it: the driver's reset position, which
@@ -43,9 +45,9 @@ std::string differences(const std::vector<std::uint8_t>& dump, const Picture& wa
 // --- script pieces ----------------------------------------------------------------------------
 
 // Past the banner, into the main loop.
-inline constexpr const char* start = "key Space\nwait 100\n";
+inline const std::string start = testing_support::Script().key("Space", 100);
 // Esc, then the answer y.
-inline constexpr const char* quit = "key Esc\nwait 20\nkey y\n";
+inline const std::string quit = testing_support::Script().key("Esc", 20).key("y");
 
 // A key, given time for the pass that takes it and the next, which shows its effect: a pass
 // without a button takes up to 5 ms and two retraces.

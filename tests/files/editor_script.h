@@ -7,28 +7,30 @@
 #include <vector>
 
 #include "bankfile/bankfile.h"
+#include "support/script.h"
 
 namespace files_testing {
 
 using Bytes = std::vector<std::uint8_t>;
 
+using testing_support::Script;
+namespace screen = testing_support::editor_screen;
+
 // Past the banner and into the main loop.
-inline std::string start() { return "key Space\nwait 100\n"; }
-inline std::string save_as(const std::string& name) { return "key s\ntype " + name + "\nkey Enter\nwait 100\n"; }
-inline std::string load(const std::string& name) { return "key l\ntype " + name + "\nkey Enter\nwait 100\n"; }
-inline std::string quit() { return "key Esc\nkey y\n"; }
+inline std::string start() { return Script().key("Space", 100); }
+inline std::string save_as(const std::string& name) { return Script().save_as(name, 0, 100); }
+inline std::string load(const std::string& name) { return Script().load(name, 0, 100); }
+inline std::string quit() { return Script().key("Esc").key("y"); }
 
 // The screen pixel under zoomed-grid cell (row, column), and under the palette swatch of a colour.
 inline std::string mouse_on_cell(int row, int column) {
-    return "mouse " + std::to_string(5 * (column + 10) + 2) + " " + std::to_string(5 * (row + 13) + 2) + "\n";
+    return Script().mouse(screen::cell_x(column) + 1, screen::cell_y(row) + 2);
 }
 inline std::string pick_colour(int colour) {
-    const int k = colour - 1;
-    return "mouse " + std::to_string(5 * (k % 63) + 2) + " " + std::to_string(5 * (k / 63) + 2) +
-           "\npress left\nwait 100\nrelease left\nwait 100\n";
+    return Script().mouse(screen::swatch_x(colour), screen::swatch_y(colour)).click("left", 100, 100);
 }
 inline std::string paint_cell(int row, int column) {
-    return mouse_on_cell(row, column) + "press left\nwait 100\nrelease left\nwait 100\n";
+    return mouse_on_cell(row, column) + Script().click("left", 100, 100).text();
 }
 
 using bankfile::pixels_at;

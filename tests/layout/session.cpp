@@ -9,43 +9,43 @@ namespace layout_tests {
 
 namespace {
 
+using testing_support::Script;
+namespace screen = testing_support::editor_screen;
+
 // A pass of the loop with no button held takes about 30 ms.
-constexpr std::string_view pass = "wait 40\n";
-constexpr std::string_view park = "mouse 310 199\n";
+constexpr int pass_ms = 40;
+Script& park(Script& s) { return s.mouse(310, 199).wait(pass_ms); }
 
 }  // namespace
 
 // The driver's reset at start-up puts the mouse in the middle of the screen; park it after that.
-std::string start() { return "key Space\nwait 100\n" + std::string(park) + std::string(pass); }
+std::string start() {
+    Script s;
+    return park(s.key("Space", 100));
+}
 
-std::string key(std::string_view name) { return "key " + std::string(name) + "\n" + std::string(pass); }
+std::string key(std::string_view name) { return Script().key(name, pass_ms); }
 
 std::string keys(std::string_view name, int times) {
-    std::string s;
-    for (int i = 0; i < times; ++i) s += key(name);
+    Script s;
+    for (int i = 0; i < times; ++i) s.key(name, pass_ms);
     return s;
 }
 
 std::string click(int x, int y, std::string_view button) {
-    std::ostringstream s;
-    s << "mouse " << x << ' ' << y << "\nwait 40\npress " << button << "\n" << pass << "release " << button
-      << "\n" << pass << park << pass;
-    return s.str();
+    Script s;
+    return park(s.mouse(x, y).wait(pass_ms).click(button, pass_ms, pass_ms));
 }
 
-std::string paint_cell(int r, int c) { return click(51 + 5 * c, 65 + 5 * r); }
+std::string paint_cell(int r, int c) { return click(screen::cell_x(c), screen::cell_y(r)); }
 
-std::string load(std::string_view name) {
-    return "key l\nwait 100\ntype " + std::string(name) + "\nkey Enter\nwait 100\n";
-}
+std::string load(std::string_view name) { return Script().load(name, 100, 100); }
 
-std::string save(std::string_view name) {
-    return "key s\nwait 100\ntype " + std::string(name) + "\nkey Enter\nwait 100\n";
-}
+std::string save(std::string_view name) { return Script().save_as(name, 100, 100); }
 
-std::string dump(std::string_view file) { return "dump " + std::string(file) + "\n"; }
+std::string dump(std::string_view file) { return Script().dump(file); }
 
-std::string quit() { return "key Esc\nwait 40\nkey y\nwait 100\n"; }
+std::string quit() { return Script().key("Esc", pass_ms).key("y", 100); }
 
 std::uint8_t pattern(int number, int i, int k) {
     return static_cast<std::uint8_t>(1 + (16 * number + 3 * i + k) % 254);

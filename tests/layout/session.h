@@ -10,6 +10,7 @@
 
 #include "bankfile/bankfile.h"
 #include "support/run.h"
+#include "support/script.h"
 
 namespace layout_tests {
 

@@ -73,53 +73,58 @@ std::string flag_line(const std::vector<std::uint8_t>& dump) {
     return testing_support::graphics_text(dump, 30, 6, 4);
 }
 
+namespace screen = testing_support::editor_screen;
+
 Session::Session() { key("Space").wait(60); }
 
-Session& Session::command(const std::string& line, int typed) {
-    script_ << line << '\n';
-    now_ms_ += typed;
+Session& Session::key(const std::string& name) {
+    script_.key(name, 40);
     return *this;
 }
 
-Session& Session::key(const std::string& name) { return command("key " + name).wait(40); }
-
 Session& Session::burst(const std::vector<std::string>& names) {
-    for (const std::string& name : names) command("key " + name);
+    for (const std::string& name : names) script_.key(name);
     return wait(40);
 }
 
 Session& Session::wait(int ms) {
-    script_ << "wait " << ms << '\n';
-    now_ms_ += ms;
+    script_.wait(ms);
     return *this;
 }
 
-Session& Session::until(int ms) { return ms > now_ms_ ? wait(ms - now_ms_) : *this; }
-
-Session& Session::paint(int r, int c) {
-    command("mouse " + std::to_string(51 + 5 * c) + ' ' + std::to_string(65 + 5 * r));
-    command("press left").wait(40).command("release left");
-    // Parked off the grid, so that the cursor box covers nothing the tests read.
-    return command("mouse 160 160").wait(40);
+Session& Session::until(int ms) {
+    script_.until(ms);
+    return *this;
 }
 
-Session& Session::dump(const std::string& file) { return command("dump " + file); }
+Session& Session::paint(int r, int c) {
+    script_.mouse(screen::cell_x(c), screen::cell_y(r)).click("left", 40, 0);
+    // Parked off the grid, so that the cursor box covers nothing the tests read.
+    script_.mouse(160, 160).wait(40);
+    return *this;
+}
+
+Session& Session::dump(const std::string& file) {
+    script_.dump(file);
+    return *this;
+}
 
 Session& Session::save(const std::string& name) {
     key("s");
-    command("type " + name, static_cast<int>(name.size()));
+    script_.type(name);
     return key("Enter");
 }
 
 Session& Session::load(const std::string& name) {
     key("l");
-    command("type " + name, static_cast<int>(name.size()));
+    script_.type(name);
     return key("Enter");
 }
 
 testing_support::Run Session::run(const fs::path& dir) {
-    key("Esc").command("key y");
-    testing_support::Run run = testing_support::run_script("pixane", script_.str(), dir);
+    key("Esc");
+    script_.key("y");
+    testing_support::Run run = script_.run("pixane", dir);
     EXPECT_EQ(run.status, 0) << run.err;
     return run;
 }

@@ -5,12 +5,12 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bankfile/bankfile.h"
 #include "support/run.h"
+#include "support/script.h"
 
 namespace objcmds_test {
 
@@ -49,7 +49,7 @@ public:
     Session& wait(int ms);
     // Waits until the script's clock reads `ms`; now() is where the next command will fall.
     Session& until(int ms);
-    int now() const { return now_ms_; }
+    int now() const { return script_.now(); }
     // One stroke with the left button on grid cell (r, c).
     Session& paint(int r, int c);
     Session& dump(const std::string& file);
@@ -58,11 +58,7 @@ public:
     testing_support::Run run(const std::filesystem::path& dir = {});
 
 private:
-    // Each command, and each character typed, takes 1 ms of the script's time; waits their own.
-    Session& command(const std::string& line, int typed = 1);
-
-    std::ostringstream script_;
-    int now_ms_ = 0;
+    testing_support::Script script_;
 };
 
 // Directories for the runs of one test, each its own, under the test's fresh directory.

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "script_writer.h"
+#include "chance.h"
+#include "support/script.h"
 
 namespace soak {
 
@@ -48,6 +49,9 @@ private:
         out_.key(k);
         out_.wait(gap);
     }
+    // Esc always comes with its answer, n: the quit question is then closed again whoever took
+    // the Esc. Only the end of a session answers y.
+    void escape_declined() { out_.key("Esc").key("n"); }
     void answer() { key(chance_.percent(85) ? chance_.pick(digits) : chance_.pick(odd_answers)); }
     std::string any_name();
     void move_anywhere() { out_.mouse(chance_.below(320), chance_.below(200), chance_.percent(20)); }
@@ -63,7 +67,7 @@ private:
     void checkpoint();
 
     Chance chance_;
-    ScriptWriter out_;
+    testing_support::Script out_;
     long target_;
     long checkpoint_every_;
     long next_checkpoint_ = 0;
@@ -141,7 +145,7 @@ void Generator::file_command(std::string_view k) {
     out_.type(name);
     if (chance_.percent(10)) out_.key("Backspace");
     if (chance_.percent(8)) {
-        out_.escape_declined();  // abandons the prompt; the n then goes to the main loop
+        escape_declined();  // abandons the prompt; the n then goes to the main loop
     } else {
         out_.key("Enter");
     }
@@ -185,7 +189,7 @@ void Generator::caps_burst() {
 
 void Generator::command() {
     switch (chance_.below(24)) {
-        case 0: out_.escape_declined(); out_.wait(key_gap_ms); break;
+        case 0: escape_declined(); out_.wait(key_gap_ms); break;
         case 1: key("F1", 100); key("Space", 100); break;
         case 2: key("F2"); for (int i = 0; i < 4; ++i) answer(); break;
         case 3: key("F5"); answer(); break;
@@ -226,7 +230,7 @@ void Generator::back_to_main_loop() {
     out_.mouse(319, 199);  // the cursor away from the status lines, at the screen's far corner
     key("q", 100);
     key("Space", 100);
-    out_.escape_declined();
+    escape_declined();
     out_.wait(4500);  // a preview pass at its slowest has ended
 }
 

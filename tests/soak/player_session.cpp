@@ -2,7 +2,8 @@
 
 #include <string_view>
 
-#include "script_writer.h"
+#include "chance.h"
+#include "support/script.h"
 
 namespace soak {
 
@@ -16,7 +17,7 @@ constexpr std::string_view any_keys[] = {"a", "y", "n", "q", "Y", "N", "Q", "0",
                                          "Home", "Del", "KP5", "KP+", "KP-", "KPEnter", "-", "#"};
 constexpr std::string_view buttons[] = {"left", "right", "middle"};
 
-void noise(Chance& chance, ScriptWriter& out, int events) {
+void noise(Chance& chance, testing_support::Script& out, int events) {
     for (int i = 0; i < events; ++i) {
         const int what = chance.below(10);
         if (what == 0) {
@@ -33,7 +34,7 @@ void noise(Chance& chance, ScriptWriter& out, int events) {
     }
 }
 
-void any_key(Chance& chance, ScriptWriter& out) {
+void any_key(Chance& chance, testing_support::Script& out) {
     const std::string_view k = chance.pick(any_keys);
     out.key(k == " " ? "Space" : k);
 }
@@ -42,7 +43,7 @@ void any_key(Chance& chance, ScriptWriter& out) {
 
 PlayerSession anim_session(std::uint32_t seed) {
     Chance chance(seed);
-    ScriptWriter out;
+    testing_support::Script out;
     PlayerSession session;
     noise(chance, out, chance.between(5, 200));
     out.wait(chance.between(1, 3000));
@@ -57,7 +58,7 @@ PlayerSession anim_session(std::uint32_t seed) {
 
 PlayerSession num_session(std::uint32_t seed) {
     Chance chance(seed);
-    ScriptWriter out;
+    testing_support::Script out;
     PlayerSession session;
     noise(chance, out, chance.between(5, 100));
     any_key(chance, out);  // starts the count
