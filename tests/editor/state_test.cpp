@@ -11,7 +11,7 @@
 #include "dos.h"
 #include "editor/pixane.h"
 #include "editor_screen.h"
-#include "pc/machine_fixture.h"
+#include "support/machine_fixture.h"
 #include "support/run.h"
 #include "support/screen_text.h"
 #include "text/text.h"

@@ -1,7 +1,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "machine_fixture.h"
+#include "support/machine_fixture.h"
 
 #include "dos.h"
 #include "pc/render.h"

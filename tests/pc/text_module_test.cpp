@@ -1,4 +1,4 @@
-#include "machine_fixture.h"
+#include "support/machine_fixture.h"
 
 #include "dos.h"
 #include "support/screen_text.h"

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "pc/machine_fixture.h"
+#include "support/machine_fixture.h"
 #include "support/run.h"
 
 namespace {
