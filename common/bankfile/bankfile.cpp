@@ -2,33 +2,14 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <iterator>
 #include <limits>
 
 namespace bankfile {
 
-namespace fs = std::filesystem;
-
 namespace {
 
 constexpr int fresh_position = 100;
-
-Bytes read_bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-bool write_bytes(const fs::path& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    return static_cast<bool>(out);
-}
-
-std::string_view as_text(const Bytes& bytes) {
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
 
 }  // namespace
 
@@ -190,33 +171,6 @@ Bytes Bank::std_image() const {
     image.reserve(std_bytes);
     for (const Record& r : records) put_bytes(image, r.pixels);
     return image;
-}
-
-bool Bank::write(const fs::path& dir, std::string_view name, bool with_std) const {
-    const std::string base = (dir / name).string();
-    bool ok = write_bytes(base + ".map", map.text());
-    ok = write_bytes(base + ".inf", as_text(inf_image())) && ok;
-    ok = write_bytes(base + ".dat", as_text(dat_image())) && ok;
-    if (with_std) ok = write_bytes(base + ".std", as_text(std_image())) && ok;
-    return ok;
-}
-
-Bank Saved::bank() const {
-    Bank b = Bank::from_images(inf, dat);
-    b.map = map.value_or(Map::fresh());
-    return b;
-}
-
-Saved read_saved(const fs::path& dir, std::string_view name) {
-    const std::string base = (dir / name).string();
-    Saved s;
-    s.inf = read_bytes(base + ".inf");
-    s.dat = read_bytes(base + ".dat");
-    s.std = read_bytes(base + ".std");
-    const Bytes text = read_bytes(base + ".map");
-    s.map_text.assign(text.begin(), text.end());
-    s.map = Map::parse(s.map_text);
-    return s;
 }
 
 }  // namespace bankfile

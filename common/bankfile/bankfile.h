@@ -1,13 +1,13 @@
 #pragma once
 // The editor's four bank files as byte images, for the programs around it (pixsheet) and the
-// tests: where every field lies, the bank start-up leaves, and the files written and read back.
+// tests: where every field lies, the bank start-up leaves, the images and the map's text. It reads
+// and writes no files: its users do that their own way.
 // NAME.inf holds the 100 records, NAME.dat the row table, NAME.std the pixels alone and NAME.map
 // the layout map as text. The editor's own file code keeps its own shape; this is the model the
 // others share, so that they cannot disagree about a layout.
 
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -111,24 +111,6 @@ struct Bank {
     Bytes dat_image() const;
     Bytes std_image() const;  // the pixels of every record
     bool operator==(const Bank&) const = default;
-
-    // NAME.map, NAME.inf and NAME.dat in `dir` (what a load reads); with_std adds NAME.std. False
-    // when a file cannot be written.
-    bool write(const std::filesystem::path& dir, std::string_view name, bool with_std = false) const;
 };
-
-// What a save left in `dir` under NAME: each file as it is (empty when missing), and the map
-// when it parses.
-struct Saved {
-    Bytes inf, dat, std;
-    std::string map_text;
-    std::optional<Map> map;
-
-    // The .inf and the .dat at their full size.
-    bool whole() const { return inf.size() == inf_bytes && dat.size() == dat_bytes; }
-    // The files as a bank (what they lack as in a fresh one).
-    Bank bank() const;
-};
-Saved read_saved(const std::filesystem::path& dir, std::string_view name);
 
 }  // namespace bankfile

@@ -7,6 +7,7 @@
 
 #include "bankfile/bankfile.h"
 #include "editor/pixane.h"
+#include "support/bank_files.h"
 #include "support/run.h"
 
 namespace {
@@ -97,12 +98,12 @@ TEST(BankFileModel, WritesTheFilesALoadReadsAndReadsThemBack) {
     bank.rows[2].objcount = 1;
     bank.map.at(5, 6) = 23;
     const auto dir = testing_support::fresh_dir();
-    ASSERT_TRUE(bank.write(dir, "B", true));
-    const bankfile::Saved saved = bankfile::read_saved(dir, "B");
+    ASSERT_TRUE(testing_support::write_bank(dir, "B", bank, true));
+    const testing_support::Saved saved = testing_support::read_saved(dir, "B");
     EXPECT_TRUE(saved.whole());
     EXPECT_EQ(saved.std, bank.std_image());
     EXPECT_EQ(saved.bank(), bank);
-    EXPECT_FALSE(bankfile::read_saved(dir, "none").map.has_value());
+    EXPECT_FALSE(testing_support::read_saved(dir, "none").map.has_value());
 }
 
 }  // namespace

@@ -60,11 +60,11 @@ void Bank::use(int number, int flag) {
 
 testing_support::Run run_loaded(const Bank& bank, const std::string& body) {
     const std::filesystem::path dir = testing_support::fresh_dir();
-    EXPECT_TRUE(bank.write(dir, "T"));
+    EXPECT_TRUE(testing_support::write_bank(dir, "T", bank));
     return testing_support::run_script("pixane", start() + load("T") + body, dir);
 }
 
-Saved saved(const testing_support::Run& run, std::string_view name) { return bankfile::read_saved(run.dir, name); }
+Saved saved(const testing_support::Run& run, std::string_view name) { return testing_support::read_saved(run.dir, name); }
 
 std::vector<std::uint8_t> block(const std::vector<std::uint8_t>& dump, int x, int y) {
     std::vector<std::uint8_t> b;

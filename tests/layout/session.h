@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bankfile/bankfile.h"
+#include "support/bank_files.h"
 #include "support/run.h"
 #include "support/script.h"
 
@@ -50,7 +51,7 @@ testing_support::Run run_loaded(const Bank& bank, const std::string& body);
 
 // --- what a save left -----------------------------------------------------------------------
 
-using bankfile::Saved;
+using testing_support::Saved;
 Saved saved(const testing_support::Run& run, std::string_view name);
 
 // --- the screen -----------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "support/bank_files.h"
 #include "support/screen_text.h"
 
 namespace objcmds_test {
@@ -138,7 +139,7 @@ fs::path RunDirs::next() {
 }
 
 Session loading(const fs::path& dir, const Bank& bank) {
-    EXPECT_TRUE(bank.write(dir, "B"));
+    EXPECT_TRUE(testing_support::write_bank(dir, "B", bank));
     Session s;
     s.load("B");
     return s;

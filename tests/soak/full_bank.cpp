@@ -3,6 +3,7 @@
 #include <random>
 
 #include "bankfile/bankfile.h"
+#include "support/bank_files.h"
 
 namespace soak {
 
@@ -24,7 +25,7 @@ void write_full_bank(const std::filesystem::path& dir, const std::string& name, 
             const int v = animated_block && roll < 40 ? 35 + roll % 3 : roll < 60 ? static_cast<int>(random() % 100) : -1;
             bank.map.at(x, y) = static_cast<std::int16_t>(v);
         }
-    bank.write(dir, name);
+    testing_support::write_bank(dir, name, bank);
 }
 
 }  // namespace soak

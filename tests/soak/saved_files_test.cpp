@@ -6,6 +6,7 @@
 
 #include "bankfile/bankfile.h"
 #include "saved_files.h"
+#include "support/bank_files.h"
 #include "support/files.h"
 #include "support/run.h"
 
@@ -23,7 +24,7 @@ bankfile::Bank as_saved() {
 
 TEST(SavedFiles, FindEveryFaultTheyName) {
     const auto dir = testing_support::fresh_dir();
-    ASSERT_TRUE(as_saved().write(dir, "good", true));
+    ASSERT_TRUE(testing_support::write_bank(dir, "good", as_saved(), true));
     EXPECT_EQ(soak::saved_file_problems(dir), std::vector<std::string>{});
     EXPECT_EQ(soak::saved_sets(dir), 1);
 
@@ -49,13 +50,13 @@ TEST(SavedFiles, FindEveryFaultTheyName) {
         std::filesystem::create_directories(case_dir);
         bankfile::Bank bank = as_saved();
         c.damage(bank);
-        ASSERT_TRUE(bank.write(case_dir, "bad", true));
+        ASSERT_TRUE(testing_support::write_bank(case_dir, "bad", bank, true));
         EXPECT_EQ(soak::saved_file_problems(case_dir).size(), 1u) << c.what;
     }
 
     const auto odd = dir / "odd";
     std::filesystem::create_directories(odd);
-    ASSERT_TRUE(as_saved().write(odd, "set", true));
+    ASSERT_TRUE(testing_support::write_bank(odd, "set", as_saved(), true));
     bankfile::Bank other = as_saved();
     other.records[5].pixels[0] = 8;
     ASSERT_TRUE(testing_support::write_file(odd / "set.std", other.std_image()));

@@ -1,0 +1,34 @@
+#include "support/bank_files.h"
+
+#include "support/files.h"
+
+namespace testing_support {
+
+bool write_bank(const std::filesystem::path& dir, std::string_view name, const bankfile::Bank& bank,
+                bool with_std) {
+    const std::string base = (dir / name).string();
+    bool ok = write_file(base + ".map", bank.map.text());
+    ok = write_file(base + ".inf", bank.inf_image()) && ok;
+    ok = write_file(base + ".dat", bank.dat_image()) && ok;
+    if (with_std) ok = write_file(base + ".std", bank.std_image()) && ok;
+    return ok;
+}
+
+bankfile::Bank Saved::bank() const {
+    bankfile::Bank b = bankfile::Bank::from_images(inf, dat);
+    b.map = map.value_or(bankfile::Map::fresh());
+    return b;
+}
+
+Saved read_saved(const std::filesystem::path& dir, std::string_view name) {
+    const std::string base = (dir / name).string();
+    Saved s;
+    s.inf = read_file(base + ".inf");
+    s.dat = read_file(base + ".dat");
+    s.std = read_file(base + ".std");
+    s.map_text = text_file(base + ".map");
+    s.map = bankfile::Map::parse(s.map_text);
+    return s;
+}
+
+}  // namespace testing_support
