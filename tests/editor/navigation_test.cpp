@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "editor_screen.h"
+#include "support/pinned.h"
 #include "support/run.h"
 #include "support/screen_text.h"
 
@@ -111,6 +112,7 @@ TEST(EditorNavigation, HelpScreenAndBackWithTheKeyTakenWhole) {
     ASSERT_EQ(help.size(), 4000u);
     EXPECT_EQ(text_mode_text(help, 1, 1, 11), "Help Screen");
     EXPECT_EQ(text_mode_text(help, 1, 25, 26), "   Press Any Key for Draw ");
+    testing_support::expect_pinned("help-screen", help);  // every line and colour as it was
     EXPECT_EQ(differences(run.file("back.bin"), with_pattern(Picture::editor(false, 0, 0, 1), 2)), "");
     EXPECT_EQ(graphics_text(run.file("view.bin"), 1, 24, 23), "Press Any Key to Return");
     EXPECT_EQ(run.out,

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "editor_screen.h"
+#include "support/pinned.h"
 #include "support/run.h"
 #include "support/screen_text.h"
 
@@ -24,6 +25,7 @@ TEST(EditorStart, BannerThenTheEditorScreenThenTheClosingLines) {
     ASSERT_EQ(banner.size(), 4000u);
     EXPECT_EQ(text_mode_text(banner, 1, 2, 9), "Pixane 97");
     EXPECT_EQ(text_mode_attribute(banner, 1, 2), 4);
+    testing_support::expect_pinned("banner", banner);  // every line and colour as it was
 
     // The strip with the start-up box over its first swatch, the grid lines, the version line
     // and the status lines; everything else black.
