@@ -34,13 +34,6 @@ void put_set(const fs::path& dir, const std::string& name, const Files& f) {
     testing_support::write_file(dir / (name + ".dat"), f.dat);
 }
 
-Bytes box(const Bytes& dump, int x, int y) {
-    Bytes out;
-    for (int i = 0; i < 16; ++i)
-        for (int j = 0; j < 16; ++j) out.push_back(dump.at(320 * (y + i) + x + j));
-    return out;
-}
-
 // The map line of cell (x, y), with another number (or anything) in place of what it held.
 void set_cell_text(std::string& map, int x, int y, const std::string& text) {
     std::size_t at = 0;
@@ -89,7 +82,7 @@ void check_case(const Case& c) {
     // The editor screen: object (0, 0) in the working copy, its flag as it came.
     const Bytes main = testing_support::read_file(dir / "main.bin");
     ASSERT_EQ(main.size(), 64000u);
-    EXPECT_EQ(box(main, 270, 113), record_pixels(inf, 0));
+    EXPECT_EQ(testing_support::block(main, 270, 113), record_pixels(inf, 0));
     const std::string flag = "fg:" + std::to_string(word(inf, flag_at));
     EXPECT_EQ(testing_support::graphics_text(main, 30, 6, static_cast<int>(flag.size())), flag);
 
@@ -102,7 +95,7 @@ void check_case(const Case& c) {
             const int v = saved->at(c, r);
             const bool shown = v >= 0 && v <= 99;
             if (shown) current = v;
-            EXPECT_EQ(box(layout, 16 * c, 16 * r), shown ? record_pixels(inf, v) : Bytes(256, 0))
+            EXPECT_EQ(testing_support::block(layout, 16 * c, 16 * r), shown ? record_pixels(inf, v) : Bytes(256, 0))
                 << "window cell " << c << ", " << r << " holding " << v;
         }
     const std::string status = "SP= " + std::to_string(current % 10) + " RW= " + std::to_string(current / 10);

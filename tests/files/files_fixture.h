@@ -59,10 +59,7 @@ protected:
     }
     // What the editor's working copy (16 x 16 at line 113, column 270) shows in a dump.
     static Bytes working_copy(const Bytes& dump) {
-        Bytes pixels;
-        for (int r = 0; r < 16; ++r)
-            for (int c = 0; c < 16; ++c) pixels.push_back(dump.at(320 * (113 + r) + 270 + c));
-        return pixels;
+        return testing_support::block(dump, testing_support::editor_screen::copy_x, testing_support::editor_screen::copy_y);
     }
     static Bytes record_pixels(const Bank& b, int k) {
         const auto pixels = bankfile::Bank::from_images(b.inf, {}).records[k].pixels;

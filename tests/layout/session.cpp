@@ -66,13 +66,6 @@ testing_support::Run run_loaded(const Bank& bank, const std::string& body) {
 
 Saved saved(const testing_support::Run& run, std::string_view name) { return testing_support::read_saved(run.dir, name); }
 
-std::vector<std::uint8_t> block(const std::vector<std::uint8_t>& dump, int x, int y) {
-    std::vector<std::uint8_t> b;
-    for (int i = 0; i < 16; ++i)
-        for (int k = 0; k < 16; ++k) b.push_back(dump.at(320 * (y + i) + x + k));
-    return b;
-}
-
 std::vector<std::uint8_t> picture(int number) {
     std::vector<std::uint8_t> b;
     for (int i = 0; i < 16; ++i)

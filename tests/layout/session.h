@@ -11,6 +11,7 @@
 #include "bankfile/bankfile.h"
 #include "support/bank_files.h"
 #include "support/run.h"
+#include "support/screen_text.h"
 #include "support/script.h"
 
 namespace layout_tests {
@@ -56,8 +57,7 @@ Saved saved(const testing_support::Run& run, std::string_view name);
 
 // --- the screen -----------------------------------------------------------------------------
 
-// The 16 x 16 block of a dump whose top-left pixel is (x, y).
-std::vector<std::uint8_t> block(const std::vector<std::uint8_t>& dump, int x, int y);
+using testing_support::block;
 // Object `number` of a test bank, as a 16 x 16 block.
 std::vector<std::uint8_t> picture(int number);
 std::vector<std::uint8_t> empty_block();

@@ -30,7 +30,7 @@ TEST(Anim, TenObjectsLeaveEveryCodeThreeTileASolidBoxOfColour255) {
     for (const Tile& t : sample_tiles) {
         SCOPED_TRACE(std::to_string(t.row) + "," + std::to_string(t.column));
         const Bytes expected = t.code == 0 ? Bytes(256, 0) : t.code == 2 ? object(0) : Bytes(256, 255);
-        EXPECT_EQ(box(picture, 16 * t.column, 16 * t.row), expected);
+        EXPECT_EQ(block(picture, 16 * t.column, 16 * t.row), expected);
     }
 }
 
@@ -43,7 +43,7 @@ TEST(Anim, AWholeFileShowsObjectsZeroAndTwentyEight) {
     for (const Tile& t : sample_tiles) {
         SCOPED_TRACE(std::to_string(t.row) + "," + std::to_string(t.column));
         const Bytes expected = t.code == 0 ? Bytes(256, 0) : object(t.code == 2 ? 0 : 28);
-        EXPECT_EQ(box(picture, 16 * t.column, 16 * t.row), expected);
+        EXPECT_EQ(block(picture, 16 * t.column, 16 * t.row), expected);
     }
     // Below the tiles nothing is drawn; the band only ever moves black there.
     for (int y = 192; y < 200; ++y)

@@ -50,7 +50,7 @@ TEST(Num, TheLastPictureShows02790WithTheTextsAroundIt) {
     EXPECT_EQ(r.err, "");
     const Bytes end = r.file("end.bin");
     const int digits[] = {0, 2, 7, 9, 0};
-    for (int p = 0; p < 5; ++p) EXPECT_EQ(box(end, place_x[p], 0), object(digits[p])) << "place " << p;
+    for (int p = 0; p < 5; ++p) EXPECT_EQ(block(end, place_x[p], 0), object(digits[p])) << "place " << p;
     for (int gap : {16, 33, 50, 67})
         for (int y = 0; y < 16; ++y) EXPECT_EQ(end[320 * y + gap], 0) << gap << "," << y;
     EXPECT_EQ(graphics_text(end, 1, 10, 25), "Press space bar to Start ");
@@ -66,7 +66,7 @@ TEST(Num, AFileOf256BytesGivesSolidBoxesOfColour255ForEveryDigitButZero) {
     const Bytes end = r.file("end.bin");
     const Bytes solid(256, 255);
     const Bytes expected[] = {object(0), solid, solid, solid, object(0)};  // 0 2 7 9 0
-    for (int p = 0; p < 5; ++p) EXPECT_EQ(box(end, place_x[p], 0), expected[p]) << "place " << p;
+    for (int p = 0; p < 5; ++p) EXPECT_EQ(block(end, place_x[p], 0), expected[p]) << "place " << p;
 }
 
 // The count does not look at the keyboard; a key pressed meanwhile answers the second prompt.
@@ -94,7 +94,7 @@ TEST(Num, WithoutItsFileTheMessageStaysWhereTheCountDoesNotPaint) {
     EXPECT_EQ(r.err, "Cannot open input file.\n");
     const Bytes end = r.file("end.bin");
     EXPECT_EQ(graphics_text(end, 12, 1, 12), " input file.");
-    for (int p = 0; p < 5; ++p) EXPECT_EQ(box(end, place_x[p], 0), Bytes(256, 0)) << "place " << p;
+    for (int p = 0; p < 5; ++p) EXPECT_EQ(block(end, place_x[p], 0), Bytes(256, 0)) << "place " << p;
 }
 
 }  // namespace

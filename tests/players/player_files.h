@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/files.h"
+#include "support/screen_text.h"
 
 namespace players_testing {
 
@@ -24,13 +25,7 @@ inline Bytes std_file(int objects) {
 
 using testing_support::write_file;
 
-// The 16 x 16 box with its top-left pixel at (x, y) of a dump.
-inline Bytes box(const Bytes& dump, int x, int y) {
-    Bytes out;
-    for (int i = 0; i < 16; ++i)
-        for (int j = 0; j < 16; ++j) out.push_back(dump.at(320 * (y + i) + x + j));
-    return out;
-}
+using testing_support::block;
 
 inline Bytes object(int k) {
     Bytes out;

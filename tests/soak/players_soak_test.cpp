@@ -12,6 +12,7 @@
 
 #include "player_session.h"
 #include "support/run.h"
+#include "support/screen_text.h"
 
 namespace soak {
 namespace {
@@ -43,13 +44,6 @@ Bytes expected_object(const std::optional<Bytes>& file, int k) {
     return out;
 }
 
-Bytes box(const Bytes& dump, int x, int y) {
-    Bytes out;
-    for (int i = 0; i < 16; ++i)
-        for (int j = 0; j < 16; ++j) out.push_back(dump.at(320 * (y + i) + x + j));
-    return out;
-}
-
 testing_support::Run run_with(const std::string& program, const char* file_name, const std::optional<Bytes>& file,
                               const std::string& script) {
     const fs::path dir = testing_support::fresh_dir();
@@ -76,13 +70,13 @@ TEST(PlayersSoak, AnimShowsWhatADamagedFileHoldsAndEndsOnAnyKey) {
         const Bytes picture = testing_support::read_file(run.dir / session.picture);
         ASSERT_EQ(picture.size(), 64000u);
         const Bytes object0 = expected_object(file, 0), object28 = expected_object(file, 28);
-        EXPECT_EQ(box(picture, 64, 0), object0);    // tile row 0, column 4
-        EXPECT_EQ(box(picture, 208, 0), object28);  // tile row 0, column 13
+        EXPECT_EQ(testing_support::block(picture, 64, 0), object0);    // tile row 0, column 4
+        EXPECT_EQ(testing_support::block(picture, 208, 0), object28);  // tile row 0, column 13
         // Above the band every tile is black, object 0 or object 28, and nothing else.
         const Bytes black(256, 0);
         for (int r = 0; r < 11; ++r)
             for (int c = 0; c < 20; ++c) {
-                const Bytes tile = box(picture, 16 * c, 16 * r);
+                const Bytes tile = testing_support::block(picture, 16 * c, 16 * r);
                 EXPECT_TRUE(tile == black || tile == object0 || tile == object28) << "tile " << r << ", " << c;
             }
     }
@@ -106,7 +100,7 @@ TEST(PlayersSoak, NumCountsWithTheDigitsADamagedFileHoldsAndEndsOnItsKeys) {
         const Bytes picture = testing_support::read_file(run.dir / session.picture);
         const int last[] = {0, 2, 7, 9, 0};  // 02790 in the five places
         for (int place = 0; place < 5; ++place)
-            EXPECT_EQ(box(picture, 17 * place, 0), expected_object(file, last[place])) << "place " << place;
+            EXPECT_EQ(testing_support::block(picture, 17 * place, 0), expected_object(file, last[place])) << "place " << place;
     }
     EXPECT_GT(pictures, 0) << "no session let the count's last picture be taken";
 }

@@ -35,4 +35,11 @@ std::uint8_t text_mode_attribute(const std::vector<std::uint8_t>& dump, int colu
     return dump.at(2 * ((row - 1) * 80 + column - 1) + 1);
 }
 
+std::vector<std::uint8_t> block(const std::vector<std::uint8_t>& dump, int x, int y) {
+    std::vector<std::uint8_t> b;
+    for (int i = 0; i < 16; ++i)
+        for (int k = 0; k < 16; ++k) b.push_back(dump.at(320 * (y + i) + x + k));
+    return b;
+}
+
 }  // namespace testing_support

@@ -14,6 +14,10 @@ std::string graphics_text(const std::vector<std::uint8_t>& dump, int column, int
 std::string text_mode_text(const std::vector<std::uint8_t>& dump, int column, int row, int length);
 std::uint8_t text_mode_attribute(const std::vector<std::uint8_t>& dump, int column, int row);
 
+// The 16 x 16 block of a graphics dump whose top-left pixel is (x, y), row by row: an object
+// as the editor and the players draw it.
+std::vector<std::uint8_t> block(const std::vector<std::uint8_t>& dump, int x, int y);
+
 // Pixel (x, y) of a graphics dump.
 inline std::uint8_t pixel(const std::vector<std::uint8_t>& dump, int x, int y) { return dump.at(y * 320 + x); }
 
