@@ -54,6 +54,7 @@ std::span<const module_variable> module_state() {
         variable("lox", lox),       variable("loy", loy),       variable("scrollx", scrollx),
         variable("animscreen", animscreen),
         variable("obj1s", obj1s),   variable("obj1e", obj1e),   variable("newobj", newobj),
+        variable("wcshown", wcshown), variable("boxup", boxup),
     };
     return all;
 }
