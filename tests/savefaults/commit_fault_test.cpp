@@ -5,28 +5,25 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/files.h"
 #include "support/run.h"
+#include "support/script.h"
 
 namespace savefaults {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::Script;
+using testing_support::write_file;
 using Files = std::map<std::string, std::string>;
 
 const char* const extensions[] = {".map", ".std", ".inf", ".dat"};
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The earlier save of Z: four files of the usual sizes, bytes no new save repeats.
 Files earlier_save(const std::string& base = "Z") {
@@ -44,7 +41,7 @@ Files earlier_save(const std::string& base = "Z") {
 Files set_in(const fs::path& dir, const std::string& base = "Z") {
     Files files;
     for (const char* ext : extensions)
-        if (fs::exists(dir / (base + ext))) files[base + ext] = slurp(dir / (base + ext));
+        if (fs::exists(dir / (base + ext))) files[base + ext] = testing_support::text_file(dir / (base + ext));
     return files;
 }
 
@@ -79,27 +76,38 @@ Result run_program(const std::string& program, const std::vector<std::string>& a
     }
     const int status = testing_support::spawn_and_wait(testing_support::build_dir() / program, args, dir, env,
                                                        dir / (tag + ".out"), dir / (tag + ".err"));
-    return {status, slurp(dir / (tag + ".err"))};
+    return {status, testing_support::text_file(dir / (tag + ".err"))};
 }
 
 // The editor on `script`.
 Result run_editor(const fs::path& dir, const std::string& script, const std::vector<std::string>& fault_env) {
     static int serial = 0;
     const fs::path path = dir / ("run-script-" + std::to_string(++serial));
-    std::ofstream(path, std::ios::binary) << script;
+    write_file(path, script);
     return run_program("pixane", {}, dir, {"PIXANE_HOST=headless", "PIXANE_SCRIPT=" + path.string()}, fault_env);
 }
 
 // Paints object 0 and stores it, so that the save changes every file; saves as Z; quits.
-const std::string save_script =
-    "key Space\nwait 100\nmouse 60 70\npress left\nwait 50\nmouse 90 100\nwait 50\nrelease left\n"
-    "wait 50\nkey KP+\nwait 100\nkey KP-\nwait 100\nkey s\ntype Z\nkey Enter\nwait 300\nkey Esc\nkey y\n";
-const std::string load_script = "key Space\nwait 100\nkey l\ntype Z\nkey Enter\nwait 300\nkey Esc\nkey y\n";
+const std::string save_script = Script()
+                                      .key("Space", 100)
+                                      .mouse(60, 70)
+                                      .press()
+                                      .wait(50)
+                                      .mouse(90, 100)
+                                      .wait(50)
+                                      .release()
+                                      .wait(50)
+                                      .key("KP+", 100)
+                                      .key("KP-", 100)
+                                      .save_as("Z", 0, 300)
+                                      .key("Esc")
+                                      .key("y");
+const std::string load_script = Script().key("Space", 100).load("Z", 0, 300).key("Esc").key("y");
 
 fs::path dir_with_earlier_save(const std::string& name, const std::string& base = "Z") {
     const fs::path dir = testing_support::fresh_dir() / name;
     fs::create_directories(dir);
-    for (const auto& [file, bytes] : earlier_save(base)) std::ofstream(dir / file, std::ios::binary) << bytes;
+    for (const auto& [file, bytes] : earlier_save(base)) EXPECT_TRUE(write_file(dir / file, bytes));
     return dir;
 }
 
@@ -113,7 +121,7 @@ TEST(CommitFaults, EveryCallOfASaveFailedOrKilledLeavesTheOldSetOrTheNewOne) {
     const Files old_set = earlier_save();
     ASSERT_EQ(new_set.size(), 4u);
     std::vector<std::string> calls;
-    std::istringstream log(slurp(reference / "run-calls"));
+    std::istringstream log(testing_support::text_file(reference / "run-calls"));
     for (std::string line; std::getline(log, line);) calls.push_back(line);
     ASSERT_GT(calls.size(), 30u) << "the shim sees the save's calls";
 
@@ -155,13 +163,13 @@ TEST(CommitFaults, PixsheetImportWritesItsSetUnderTheSameRule) {
     // A sheet to import: the editor's earlier Z.std, exported.
     const fs::path sheet_dir = dir_with_earlier_save("sheet");
     ASSERT_EQ(run_program("pixsheet", {"export", "Z.std", "in.png"}, sheet_dir, {}, {}).status, 0);
-    const std::string sheet = slurp(sheet_dir / "in.png");  // each directory below replaces the one before
+    const std::string sheet = testing_support::text_file(sheet_dir / "in.png");  // each directory below replaces the one before
     // A plain name, and one whose commit record must escape a blank, a tab and a per cent sign.
     for (const std::string base : {"Z", "Z. 5%\tX"}) {
         SCOPED_TRACE("the set " + base);
         const auto with_sheet = [&](const std::string& name) {
             const fs::path dir = dir_with_earlier_save(name, base);
-            std::ofstream(dir / "run-in.png", std::ios::binary) << sheet;
+            EXPECT_TRUE(write_file(dir / "run-in.png", sheet));
             return dir;
         };
         const std::vector<std::string> import = {"import", "run-in.png", base, "--inf", "--map", "--force"};
@@ -170,7 +178,7 @@ TEST(CommitFaults, PixsheetImportWritesItsSetUnderTheSameRule) {
                                          {"PIXANE_FAULT_MODE=count", "PIXANE_FAULT_LOG=" + (reference / "run-calls").string()});
         ASSERT_EQ(clean.status, 0) << clean.err;
         const Files new_set = set_in(reference, base), old_set = earlier_save(base);
-        std::istringstream log(slurp(reference / "run-calls"));
+        std::istringstream log(testing_support::text_file(reference / "run-calls"));
         std::size_t calls = 0;
         for (std::string line; std::getline(log, line);) ++calls;
         ASSERT_GT(calls, 30u);
