@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "command.h"
@@ -87,7 +86,7 @@ TEST_F(StdobjTest, PrintsTheObjectTheEditorSaved) {
 TEST_F(StdobjTest, NeedsOnlyTheBlockItPrints) {
     // A file that ends one byte short of object 13 still holds object 12, but not 13.
     const std::string bytes = testing_support::text_file(dir_ / "demo.std").substr(0, 256 * (object + 1) - 1);
-    std::ofstream(dir_ / "short.std", std::ios::binary) << bytes;
+    ASSERT_TRUE(testing_support::write_file(dir_ / "short.std", bytes));
     EXPECT_EQ(stdobj(dir_, "short.std 12").status, 0);
     const auto out = stdobj(dir_, "short.std 13");
     EXPECT_EQ(out.status, 1);

@@ -6,16 +6,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <new>
 #include <set>
-#include <sstream>
 #include <variant>
 
 #include "files/editor_script.h"
 #include "host_headless/headless_host.h"
 #include "pc/machine.h"
+#include "support/files.h"
 #include "support/run.h"
 
 namespace fs = std::filesystem;
@@ -98,20 +97,13 @@ Outcome run_editor(const fs::path& dir, const std::string& script, std::uint64_t
     waitpid(pid, &wstatus, 0);
     Outcome o;
     o.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    std::ifstream in(dir / "stderr.txt");
-    std::stringstream s;
-    s << in.rdbuf();
-    o.err = s.str();
+    o.err = testing_support::text_file(dir / "stderr.txt");
     fs::remove(dir / "stdout.txt");
     fs::remove(dir / "stderr.txt");
     return o;
 }
 
-std::set<std::string> names_in(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
-    return names;
-}
+using testing_support::names_in;
 
 std::set<std::string> set_files(const std::string& base) {
     return {base + ".map", base + ".std", base + ".inf", base + ".dat"};
@@ -127,10 +119,10 @@ constexpr std::uint64_t end_ms = 1000;
 
 TEST(Rescue, AStopOrAFaultKeepsTheDrawingAsRescue1WithTheObjectBeingEdited) {
     // The mouse rests over the working copy, where the blinking cursor box comes and goes.
-    const std::string script = painting + "mouse 275 120\nwait 100\n";
+    const std::string script = painting + Script().mouse(275, 120).wait(100).text();
     // What s would have written after a store of the object being edited.
     const fs::path base = testing_support::fresh_dir();
-    const auto reference = testing_support::run_script("pixane", script + "key KP+\nwait 50\n" + save_as("ref"), base);
+    const auto reference = testing_support::run_script("pixane", script + Script().key("KP+", 50).text() + save_as("ref"), base);
     std::map<std::string, Bytes> want;
     for (const char* ext : {".map", ".std", ".inf", ".dat"}) {
         want[ext] = reference.file(std::string("ref") + ext);
@@ -150,9 +142,7 @@ TEST(Rescue, AStopOrAFaultKeepsTheDrawingAsRescue1WithTheObjectBeingEdited) {
             EXPECT_EQ(names_in(dir), set_files("rescue1")) << what;
             for (const char* ext : {".map", ".std", ".inf", ".dat"}) {
                 const std::string name = std::string("rescue1") + ext;
-                std::ifstream in(dir / name, std::ios::binary);
-                const Bytes kept{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-                EXPECT_EQ(kept, want[ext]) << what << ": " << name;
+                EXPECT_EQ(testing_support::read_file(dir / name), want[ext]) << what << ": " << name;
             }
         }
     }
@@ -167,7 +157,7 @@ TEST(Rescue, NothingIsKeptWhenThereIsNothingToKeepOrNoHandlerIsAsked) {
         int status;
     };
     const Case cases[] = {
-        {"at the start banner", "wait 200\n", Ending::stop, pc::OnFault::stop_handler, 143},
+        {"at the start banner", Script().wait(200), Ending::stop, pc::OnFault::stop_handler, 143},
         {"an empty bank", start(), Ending::stop, pc::OnFault::stop_handler, 143},
         {"an empty bank, a fault", start(), Ending::out_of_memory, pc::OnFault::stop_handler, fault_escaped},
         // As the headless host runs the programs: a fault just ends them.
@@ -186,12 +176,11 @@ TEST(Rescue, AnExistingSetIsNeverReplaced) {
     const fs::path dir = testing_support::fresh_dir();
     // rescue1 is there in part (a dangling link counts), rescue2 in a file of someone else's.
     fs::create_symlink("nowhere", dir / "rescue1.dat");
-    std::ofstream(dir / "rescue2.std") << "not ours";
+    ASSERT_TRUE(testing_support::write_file(dir / "rescue2.std", "not ours"));
     const Outcome first = run_editor(dir, painting, end_ms, Ending::stop, pc::OnFault::stop_handler);
     EXPECT_EQ(first.status, 143);
     EXPECT_EQ(first.err, "pixane: the bank and the map are kept as rescue3 (l rescue3 loads them)\n");
-    std::ifstream theirs(dir / "rescue2.std");
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(theirs), {}), "not ours");
+    EXPECT_EQ(testing_support::text_file(dir / "rescue2.std"), "not ours");
     // A second rescue goes beside the first.
     const Outcome second = run_editor(dir, painting, end_ms, Ending::out_of_memory, pc::OnFault::stop_handler);
     EXPECT_EQ(second.err, "pixane: the bank and the map are kept as rescue4 (l rescue4 loads them)\n");
@@ -201,7 +190,7 @@ TEST(Rescue, AnExistingSetIsNeverReplaced) {
     EXPECT_EQ(names_in(dir), want);
 
     // With all nine names taken, nothing is written and the editor says so.
-    for (int n = 5; n <= 9; ++n) std::ofstream(dir / ("rescue" + std::to_string(n) + ".inf")) << "x";
+    for (int n = 5; n <= 9; ++n) ASSERT_TRUE(testing_support::write_file(dir / ("rescue" + std::to_string(n) + ".inf"), "x"));
     const auto before = names_in(dir);
     const Outcome full = run_editor(dir, painting, end_ms, Ending::stop, pc::OnFault::stop_handler);
     EXPECT_EQ(full.status, 143);

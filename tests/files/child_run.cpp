@@ -9,14 +9,11 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <thread>
 #include <vector>
 
+#include "support/files.h"
 #include "support/run.h"
-
-extern char** environ;
 
 namespace files_testing {
 
@@ -26,19 +23,12 @@ ChildRun run_child(const std::string& program, const fs::path& dir, const std::s
                    const ChildOptions& options) {
     const fs::path script_path = dir / "child.script";
     const fs::path err_path = dir / "child.err";
-    std::ofstream(script_path, std::ios::binary) << script;
+    testing_support::write_file(script_path, script);
+    testing_support::write_file(err_path, "");
     // Readable and writable by the user the child may become.
-    for (const fs::path& p : {script_path, err_path}) {
-        std::ofstream(p, std::ios::app).close();
-        ::chmod(p.c_str(), 0666);
-    }
+    for (const fs::path& p : {script_path, err_path}) ::chmod(p.c_str(), 0666);
     // Named from the child's own directory: a user the child becomes may not reach the path.
-    std::vector<std::string> env = {"PIXANE_HOST=headless", "PIXANE_SCRIPT=" + script_path.filename().string()};
-    for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("PIXANE_", 0) != 0) env.emplace_back(*e);
-    std::vector<char*> envp;
-    for (auto& s : env) envp.push_back(s.data());
-    envp.push_back(nullptr);
+    testing_support::ChildEnvironment env({"PIXANE_HOST=headless", "PIXANE_SCRIPT=" + script_path.filename().string()});
     const std::string exe = (testing_support::build_dir() / program).string();
 
     std::fflush(nullptr);
@@ -59,7 +49,7 @@ ChildRun run_child(const std::string& program, const fs::path& dir, const std::s
         std::vector<char*> argv = {const_cast<char*>(exe.c_str())};
         for (const std::string& arg : options.args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
-        ::execve(exe.c_str(), argv.data(), envp.data());
+        ::execve(exe.c_str(), argv.data(), env.envp());
         ::_exit(cannot_start);
     }
     ChildRun run;
@@ -78,8 +68,7 @@ ChildRun run_child(const std::string& program, const fs::path& dir, const std::s
     }
     run.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
     run.max_rss_kb = usage.ru_maxrss;
-    std::ifstream in(err_path, std::ios::binary);
-    run.err = {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    run.err = testing_support::text_file(err_path);
     return run;
 }
 

@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "child_run.h"
@@ -18,14 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 TEST(CommitRecords, OnlyAWholeRecordOfThisUserIsCarriedOut) {
-    pid_t gone = 4000000;  // the writer, a process that is no more
-    while (::kill(gone, 0) == 0 || errno != ESRCH) --gone;
+    const int gone = testing_support::vanished_pid();  // the writer, a process that is no more
     const std::string temporary = "Z.map.pixane-" + std::to_string(gone) + "-0000abcd.tmp";
     const std::string record = "pixane commit record 1\npid " + std::to_string(gone) + "\nforward\n" + temporary + " Z.map -\n";
     const bool root = ::geteuid() == 0;
@@ -50,7 +42,7 @@ TEST(CommitRecords, OnlyAWholeRecordOfThisUserIsCarriedOut) {
         const fs::path dir = testing_support::fresh_dir() / std::to_string(&c - cases);
         fs::create_directories(dir);
         write_bank(dir, "Z", varied_bank(7));
-        const std::string old_map = slurp(dir / "Z.map");
+        const std::string old_map = testing_support::text_file(dir / "Z.map");
         write_file(dir / temporary, std::string("-1\n"));
         const fs::path at = dir / "Z.pixane-commit";
         write_file(c.link ? dir / "elsewhere" : at, c.text);
@@ -70,8 +62,8 @@ TEST(CommitRecords, OnlyAWholeRecordOfThisUserIsCarriedOut) {
             continue;
         }
         EXPECT_EQ(run.err, "Cannot open Standard file.\nCannot open Standard file.\n") << "the load and the save refused";
-        EXPECT_TRUE(slurp(dir / "Z.map") == old_map) << "Z.map as it was";
-        EXPECT_EQ(slurp(dir / temporary), "-1\n") << "the temporary not renamed";
+        EXPECT_TRUE(testing_support::text_file(dir / "Z.map") == old_map) << "Z.map as it was";
+        EXPECT_EQ(testing_support::text_file(dir / temporary), "-1\n") << "the temporary not renamed";
         EXPECT_TRUE(fs::exists(fs::symlink_status(at))) << "the record left for its owner";
     }
 }

@@ -7,32 +7,29 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "child_run.h"
 #include "editor_script.h"
+#include "support/files.h"
 #include "support/run.h"
 
 namespace files_testing {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::names_in;
+using testing_support::write_file;
 
 constexpr uid_t nobody = 65534;
 constexpr gid_t nogroup = 65534;
 const char* const extensions[] = {".map", ".std", ".inf", ".dat"};
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Paints object 0, stores it, saves it as each of the names.
 std::string save_script(std::initializer_list<const char*> names) {
-    std::string s = start() + paint_cell(3, 4) + "key KP+\nwait 100\nkey KP-\nwait 100\n";
+    std::string s = start() + paint_cell(3, 4) + Script().key("KP+", 100).key("KP-", 100).text();
     for (const char* name : names) s += save_as(name);
     return s + quit();
 }
@@ -43,19 +40,12 @@ struct stat stat_of(const fs::path& p) {
     return st;
 }
 
-std::vector<std::string> names_in(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 TEST(Replace, EachFileKeepsItsPermissionBitsAndOwner) {
     const fs::path dir = testing_support::fresh_dir();
     const mode_t modes[] = {0600, 0640, 0604, 0660};
     for (int i = 0; i < 4; ++i) {
         const fs::path p = dir / (std::string("Z") + extensions[i]);
-        std::ofstream(p) << "earlier";
+        ASSERT_TRUE(write_file(p, "earlier"));
         ::chmod(p.c_str(), modes[i]);
     }
     // Root may give a file to anyone: the .inf stays nobody's.
@@ -71,7 +61,7 @@ TEST(Replace, EachFileKeepsItsPermissionBitsAndOwner) {
         const std::string name = std::string("Z") + extensions[i];
         const struct stat st = stat_of(dir / name);
         EXPECT_EQ(st.st_mode & 07777, modes[i]);
-        EXPECT_TRUE(slurp(dir / name) == slurp(dir / (std::string("P") + extensions[i]))) << "the new file";
+        EXPECT_TRUE(testing_support::text_file(dir / name) == testing_support::text_file(dir / (std::string("P") + extensions[i]))) << "the new file";
         if (root) {
             EXPECT_EQ(st.st_uid, i == 2 ? nobody : 0u);
         }
@@ -81,7 +71,7 @@ TEST(Replace, EachFileKeepsItsPermissionBitsAndOwner) {
 TEST(Replace, ASymlinkedFileIsSavedThroughToItsTarget) {
     const fs::path dir = testing_support::fresh_dir();
     fs::create_directories(dir / "kept");
-    std::ofstream(dir / "kept" / "real.std") << "earlier";
+    ASSERT_TRUE(write_file(dir / "kept" / "real.std", "earlier"));
     fs::create_symlink("kept/real.std", dir / "Z.std");
     // A link to a file not there yet: the save makes the file the link names.
     fs::create_symlink(dir / "kept" / "new.inf", dir / "Z.inf");
@@ -89,9 +79,9 @@ TEST(Replace, ASymlinkedFileIsSavedThroughToItsTarget) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(fs::read_symlink(dir / "Z.std"), "kept/real.std");
     EXPECT_EQ(fs::read_symlink(dir / "Z.inf"), dir / "kept" / "new.inf");
-    EXPECT_TRUE(slurp(dir / "kept" / "real.std") == slurp(dir / "P.std")) << "the link's target saved";
-    EXPECT_TRUE(slurp(dir / "kept" / "new.inf") == slurp(dir / "P.inf")) << "the dangling link's file made";
-    EXPECT_EQ(names_in(dir / "kept"), (std::vector<std::string>{"new.inf", "real.std"})) << "nothing else beside them";
+    EXPECT_TRUE(testing_support::text_file(dir / "kept" / "real.std") == testing_support::text_file(dir / "P.std")) << "the link's target saved";
+    EXPECT_TRUE(testing_support::text_file(dir / "kept" / "new.inf") == testing_support::text_file(dir / "P.inf")) << "the dangling link's file made";
+    EXPECT_EQ(names_in(dir / "kept"), (std::set<std::string>{"new.inf", "real.std"})) << "nothing else beside them";
 }
 
 TEST(Replace, ASymlinkAnotherUserPlantedInAStickyDirectoryIsNotSavedThrough) {
@@ -99,39 +89,36 @@ TEST(Replace, ASymlinkAnotherUserPlantedInAStickyDirectoryIsNotSavedThrough) {
     const fs::path dir = testing_support::fresh_dir();
     ::chmod(dir.c_str(), 01777);
     const fs::path victim = dir.parent_path() / "victim";
-    std::ofstream(victim) << "not to be written";
+    ASSERT_TRUE(write_file(victim, "not to be written"));
     fs::create_symlink(victim, dir / "Z.std");
     ASSERT_EQ(::lchown((dir / "Z.std").c_str(), nobody, nogroup), 0);
     const auto r = testing_support::run_script("pixane", save_script({"Z"}), dir);
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "Cannot open Standard file.\n");
-    EXPECT_EQ(slurp(victim), "not to be written");
+    EXPECT_EQ(testing_support::text_file(victim), "not to be written");
 }
 
 TEST(Replace, StaleTemporariesNeitherBlockTheSaveNorStay) {
     const fs::path dir = testing_support::fresh_dir();
     // A process that is gone: the owner of temporaries a killed save left.
-    pid_t gone = 4000000;
-    while (::kill(gone, 0) == 0 || errno != ESRCH) --gone;
+    const int gone = testing_support::vanished_pid();
     std::vector<std::string> foreign;
     for (int n = 0; n < 100; ++n) {
         char hex[16];
         std::snprintf(hex, sizeof hex, "%08x", n);
         for (const char* ext : extensions) {
-            std::ofstream(dir / ("Z" + std::string(ext) + ".pixane-" + std::to_string(gone) + "-" + hex + ".tmp")) << "stale";
-            std::ofstream(dir / ("Z" + std::string(ext) + ".pixane-" + std::to_string(gone) + "-" + hex + ".old")) << "stale";
+            for (const char* kind : {".tmp", ".old"})
+                ASSERT_TRUE(write_file(dir / ("Z" + std::string(ext) + ".pixane-" + std::to_string(gone) + "-" + hex + kind), "stale"));
         }
         // Not of this scheme: somebody's own files, left alone.
         foreign.push_back("Z.std." + std::to_string(n) + ".tmp");
-        std::ofstream(dir / foreign.back()) << "mine";
+        ASSERT_TRUE(write_file(dir / foreign.back(), "mine"));
     }
     const auto r = testing_support::run_script("pixane", save_script({"Z"}), dir);
     ASSERT_EQ(r.status, 0) << r.err;
     ASSERT_EQ(r.err, "");
-    std::vector<std::string> expected = foreign;
-    for (const char* name : {"Z.map", "Z.std", "Z.inf", "Z.dat", "script.txt", "stdout.txt", "stderr.txt"})
-        expected.push_back(name);
-    std::sort(expected.begin(), expected.end());
+    std::set<std::string> expected(foreign.begin(), foreign.end());
+    expected.insert({"Z.map", "Z.std", "Z.inf", "Z.dat", "script.txt", "stdout.txt", "stderr.txt"});
     EXPECT_EQ(names_in(dir), expected);
 }
 
@@ -152,7 +139,7 @@ TEST(Replace, FilesOfAnotherUserInAStickyDirectoryStopTheWholeSave) {
         SCOPED_TRACE(writer.program);
         const fs::path dir = testing_support::fresh_dir();
         ::chmod(dir.c_str(), 01777);
-        std::ofstream(dir / "in.std", std::ios::binary) << std::string(25600, '\x07');
+        ASSERT_TRUE(write_file(dir / "in.std", std::string(25600, '\x07')));
         ASSERT_EQ(testing_support::spawn_and_wait(testing_support::build_dir() / "pixsheet", {"export", "in.std", "in.png"}, dir,
                                                   {}, "/dev/null", "/dev/null"),
                   0);
@@ -160,7 +147,7 @@ TEST(Replace, FilesOfAnotherUserInAStickyDirectoryStopTheWholeSave) {
         // all but in a sticky directory replaceable only by root.
         for (int i = 0; i < 4; ++i) {
             const fs::path p = dir / (std::string("Z") + extensions[i]);
-            std::ofstream(p) << "earlier " << extensions[i];
+            ASSERT_TRUE(write_file(p, std::string("earlier ") + extensions[i]));
             ::chmod(p.c_str(), i < 2 ? 0644 : 0666);
             if (i < 2) {
                 ASSERT_EQ(::chown(p.c_str(), nobody, nogroup), 0);
@@ -174,10 +161,10 @@ TEST(Replace, FilesOfAnotherUserInAStickyDirectoryStopTheWholeSave) {
         for (int i = 0; i < 4; ++i) {
             SCOPED_TRACE(extensions[i]);
             const fs::path p = dir / (std::string("Z") + extensions[i]);
-            EXPECT_EQ(slurp(p), std::string("earlier ") + extensions[i]);
+            EXPECT_EQ(testing_support::text_file(p), std::string("earlier ") + extensions[i]);
             EXPECT_EQ(stat_of(p).st_uid, i < 2 ? nobody : 0u);
         }
-        EXPECT_EQ(names_in(dir), (std::vector<std::string>{"Z.dat", "Z.inf", "Z.map", "Z.std", "child.err", "child.script",
+        EXPECT_EQ(names_in(dir), (std::set<std::string>{"Z.dat", "Z.inf", "Z.map", "Z.std", "child.err", "child.script",
                                                             "in.png", "in.std"}))
             << "nothing left of the save";
     }

@@ -8,8 +8,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "child_run.h"
@@ -19,11 +17,6 @@ namespace files_testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 enum class Kind { fifo, directory, device };
 
@@ -41,7 +34,7 @@ const char* kind_name(Kind kind) {
 
 // Paints and stores object 0, saves it as X, loads Z, saves what it then holds as Y.
 std::string load_between_saves() {
-    return start() + paint_cell(2, 2) + "key KP+\nwait 100\nkey KP-\nwait 100\n" + save_as("X") + load("Z") + save_as("Y") +
+    return start() + paint_cell(2, 2) + Script().key("KP+", 100).key("KP-", 100).text() + save_as("X") + load("Z") + save_as("Y") +
            quit();
 }
 
@@ -63,7 +56,7 @@ TEST(SpecialFiles, AtTheLoadAreAsFilesThatAreNotThere) {
             EXPECT_EQ(run.status, 0);
             EXPECT_EQ(run.err, file.message);
             for (const char* ext : {".map", ".inf", ".dat"})
-                EXPECT_TRUE(slurp(dir / (std::string("Y") + ext)) == slurp(dir / (std::string("X") + ext))) << ext << ": the drawing kept";
+                EXPECT_TRUE(testing_support::read_file(dir / (std::string("Y") + ext)) == testing_support::read_file(dir / (std::string("X") + ext))) << ext << ": the drawing kept";
         }
 }
 
@@ -109,8 +102,8 @@ TEST(SpecialFiles, HugeFilesAreReadOnlyAsFarAsTheirFormatGoes) {
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "");
         EXPECT_LT(run.max_rss_kb, static_cast<long>(room / 1024)) << "memory as for a file of the usual size";
-        EXPECT_TRUE(slurp(dir / "Y.inf") == std::string(bank.inf.begin(), bank.inf.end())) << "the records as the .inf holds them";
-        EXPECT_TRUE(slurp(dir / "Y.map") == map_file(bank)) << "the map as the .map holds it";
+        EXPECT_TRUE(testing_support::read_file(dir / "Y.inf") == bank.inf) << "the records as the .inf holds them";
+        EXPECT_TRUE(testing_support::text_file(dir / "Y.map") == map_file(bank)) << "the map as the .map holds it";
     }
 }
 

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "host_kit/screenshot.h"
@@ -12,7 +10,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void touch(const fs::path& p) { std::ofstream(p) << "x"; }
+void touch(const fs::path& p) { ASSERT_TRUE(testing_support::write_file(p, "x")); }
 
 std::string bytes_of(const fs::path& p) { return testing_support::text_file(p); }
 

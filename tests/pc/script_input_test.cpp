@@ -4,11 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 
 #include "dos.h"
-#include "pc/machine_fixture.h"
+#include "support/files.h"
+#include "support/machine_fixture.h"
 #include "support/run.h"
 
 namespace fs = std::filesystem;
@@ -21,13 +20,6 @@ struct Result {
     std::string out, err;
 };
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 // build/<program> in `dir` with PIXANE_SCRIPT naming `script`, under `wrapper` (commands that
 // run the program themselves: a time limit, a memory limit). A run that hangs is ended by the
 // time limit and shows as status 124.
@@ -39,8 +31,8 @@ Result run_on(const std::string& program, const fs::path& script, const fs::path
     r.status = testing_support::spawn_and_wait("/usr/bin/timeout", wrapper, dir,
                                                {"PIXANE_HOST=headless", "PIXANE_SCRIPT=" + script.string()},
                                                dir / "stdout.txt", dir / "stderr.txt");
-    r.out = slurp(dir / "stdout.txt");
-    r.err = slurp(dir / "stderr.txt");
+    r.out = testing_support::text_file(dir / "stdout.txt");
+    r.err = testing_support::text_file(dir / "stderr.txt");
     return r;
 }
 
@@ -50,7 +42,7 @@ TEST(ScriptInput, AScriptThatIsNoReadableFileStopsTheRunWithStatusTwo) {
     const fs::path dir = testing_support::fresh_dir();
     fs::create_directory(dir / "a-directory");
     ASSERT_EQ(mkfifo((dir / "a-fifo").c_str(), 0600), 0);
-    std::ofstream(dir / "unreadable") << "wait 10\n";
+    ASSERT_TRUE(testing_support::write_file(dir / "unreadable", "wait 10\n"));
     fs::permissions(dir / "unreadable", fs::perms::none);
     struct Case {
         fs::path script;
@@ -82,7 +74,7 @@ TEST(ScriptInput, ANulByteAnywhereInALineStopsTheRunAtThatLine) {
         "wait 5\ntype a\0\n"s,
     };
     for (const std::string& script : cases) {
-        std::ofstream(dir / "script.txt", std::ios::binary) << script;
+        ASSERT_TRUE(testing_support::write_file(dir / "script.txt", script));
         const Result r = run_on("num", dir / "script.txt", dir);
         EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.err, (dir / "script.txt").string() + ":2: the line holds a NUL byte\n");
@@ -128,7 +120,7 @@ TEST(ScriptInput, ALongTypeLineCostsMemoryInProportionToItsText) {
     constexpr std::size_t chars = 5'000'000;
     // q does nothing in the editor: the first one passes the start banner, the rest are taken
     // and ignored by the main loop.
-    std::ofstream(dir / "script.txt", std::ios::binary) << "type " << std::string(chars, 'q') << "\n";
+    ASSERT_TRUE(testing_support::write_file(dir / "script.txt", "type " + std::string(chars, 'q') + "\n"));
     const Result r = run_on("pixane", dir / "script.txt", dir, {"/usr/bin/prlimit", "--as=80000000"});
     EXPECT_EQ(r.status, 3) << r.err;
     EXPECT_EQ(r.err, "script ended\n");

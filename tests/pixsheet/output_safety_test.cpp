@@ -7,9 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,31 +22,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> names_in(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using testing_support::names_in;
 
 // A 160 x 160 true-colour sheet: importing it reports how many pixels changed colour.
 void write_true_colour_sheet(const fs::path& path) {
     std::vector<std::uint16_t> samples;
     for (int i = 0; i < 160 * 160; ++i) samples.insert(samples.end(), {std::uint16_t(i % 251), 7, std::uint16_t(i % 13)});
     write_png(path, 160, 160, PNG_COLOR_TYPE_RGB, 8, samples);
-}
-
-ToolRun run_with(const fs::path& dir, const std::vector<std::string>& args, const std::vector<std::string>& env,
-                 const fs::path& out = {}) {
-    ToolRun run;
-    const fs::path out_path = out.empty() ? dir / ".out" : out;
-    run.status = testing_support::spawn_and_wait(testing_support::build_dir() / "pixsheet", args, dir, env, out_path,
-                                                 dir / ".err");
-    std::ifstream in(dir / ".err", std::ios::binary);
-    run.err = {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    fs::remove(dir / ".err");
-    if (out.empty()) fs::remove(out_path);
-    return run;
 }
 
 TEST(PixsheetOutputs, SymlinksPlantedAtItsTemporariesAreNeverWrittenThrough) {
@@ -58,17 +39,16 @@ TEST(PixsheetOutputs, SymlinksPlantedAtItsTemporariesAreNeverWrittenThrough) {
         write_true_colour_sheet(dir / "in.png");
     }
     const std::vector<std::string> args = {"import", "in.png", "N", "--inf", "--map"};
-    ASSERT_EQ(run_with(reference, args, {}).status, 0);
+    ASSERT_EQ(run_pixsheet(reference, args, {}).status, 0);
     write_text(root / "victim", "not to be written");
     // Just before pixsheet creates each of its first 20 files, a symlink to the victim appears
     // at that very name.
-    const ToolRun run = run_with(planted, args,
+    const ToolRun run = run_pixsheet(planted, args,
                                  {std::string("LD_PRELOAD=") + PIXANE_FAULT_SHIM, "PIXANE_FAULT_NAME=N.", "PIXANE_FAULT_MODE=plant",
                                   "PIXANE_FAULT_AT=20", "PIXANE_FAULT_VICTIM=" + (root / "victim").string(),
                                   "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1:abort_on_error=1"});
     ASSERT_EQ(run.status, 0) << run.err;
-    const auto victim = read_bytes(root / "victim");
-    EXPECT_EQ(std::string(victim.begin(), victim.end()), "not to be written");
+    EXPECT_EQ(testing_support::text_file(root / "victim"), "not to be written");
     for (const char* name : {"N.std", "N.inf", "N.dat", "N.map"}) {
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(planted / name))) << name;
         EXPECT_TRUE(read_bytes(planted / name) == read_bytes(reference / name)) << name;
@@ -102,27 +82,26 @@ TEST(PixsheetOutputs, NothingButARegularFileIsReplacedWithForceOrWithout) {
             kind.make(dir / "N.inf");
             std::vector<std::string> args = {"import", "in.png", "N", "--inf"};
             if (force) args.push_back("--force");
-            const ToolRun run = run_with(dir, args, {});
+            const ToolRun run = run_pixsheet(dir, args, {});
             EXPECT_EQ(run.status, 1);
             EXPECT_EQ(run.err, std::string("pixsheet: N.inf: ") + kind.message + "\n");
-            EXPECT_EQ(names_in(dir), (std::vector<std::string>{"N.inf", "in.png"})) << "nothing written";
+            EXPECT_EQ(names_in(dir), (std::set<std::string>{"N.inf", "in.png"})) << "nothing written";
         }
 }
 
 TEST(PixsheetOutputs, StandardOutputThatCannotBeWrittenStopsTheCommandFirst) {
     const fs::path dir = testing_support::fresh_dir();
     write_true_colour_sheet(dir / "in.png");
-    const ToolRun run = run_with(dir, {"import", "in.png", "N"}, {}, "/dev/full");
+    const ToolRun run = run_pixsheet(dir, {"import", "in.png", "N"}, {}, "/dev/full");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "pixsheet: standard output: cannot write it (No space left on device)\n");
-    EXPECT_EQ(names_in(dir), std::vector<std::string>{"in.png"});
+    EXPECT_EQ(names_in(dir), std::set<std::string>{"in.png"});
 }
 
 // xmllint's verdict on a file, and the value of an XPath expression in it.
 int xmllint(const fs::path& dir, const std::vector<std::string>& args, std::string& out) {
     const int status = testing_support::spawn_and_wait("/usr/bin/xmllint", args, dir, {}, dir / ".xml-out", dir / ".xml-err");
-    std::ifstream in(dir / ".xml-out", std::ios::binary);
-    out = {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    out = testing_support::text_file(dir / ".xml-out");
     return status;
 }
 
@@ -149,7 +128,7 @@ TEST(PixsheetOutputs, EveryTmxItWritesIsWellFormedAndNamesItsSheet) {
         fs::create_directories(dir);
         write_text(dir / "lay.map", map_text(fresh_map()));
         write_bytes(dir / c.bank, std_bytes(sample_objects()));
-        const ToolRun run = run_with(dir, {"map", "lay.map", c.bank, "lay.png", "--tmx", c.tmx}, {});
+        const ToolRun run = run_pixsheet(dir, {"map", "lay.map", c.bank, "lay.png", "--tmx", c.tmx}, {});
         if (!c.written) {
             EXPECT_EQ(run.status, 1);
             EXPECT_EQ(line_count(run.err), 1) << run.err;

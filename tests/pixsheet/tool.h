@@ -16,7 +16,10 @@ struct ToolRun {
     std::string err;
 };
 
-ToolRun run_pixsheet(const std::filesystem::path& dir, const std::vector<std::string>& args);
+// `env` is added to its environment; with `out`, standard output goes there (and run.out stays
+// empty).
+ToolRun run_pixsheet(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                     const std::vector<std::string>& env = {}, const std::filesystem::path& out = {});
 
 // The support library's whole files, under the names these tests use.
 inline std::vector<std::uint8_t> read_bytes(const std::filesystem::path& path) { return testing_support::read_file(path); }

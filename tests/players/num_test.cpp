@@ -1,7 +1,6 @@
 // num: the count from 0 to 2790 with numb.std's digits and a click at every step.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 
 #include "player_files.h"
@@ -23,7 +22,7 @@ TEST(Num, ClicksAtEachOfThe280Steps) {
     write_file(dir / "numb.std", std_file(10));
     const auto r = run_script("num", "host speakerlog speaker.txt\n" + whole_count, dir);
     ASSERT_EQ(r.status, 0) << r.err;
-    std::ifstream log(dir / "speaker.txt");
+    std::istringstream log(r.text("speaker.txt"));
     struct Change {
         double ms;
         unsigned hz;

@@ -9,15 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <sstream>
 #include <vector>
 
 #include "support/run.h"
-
-extern char** environ;
 
 namespace savefaults {
 
@@ -36,7 +33,7 @@ std::map<std::string, std::string> read_all(const fs::path& dir) {
 }
 
 void write_all(const fs::path& dir, const std::map<std::string, std::string>& files) {
-    for (const auto& [name, bytes] : files) std::ofstream(dir / name, std::ios::binary) << bytes;
+    for (const auto& [name, bytes] : files) testing_support::write_file(dir / name, bytes);
 }
 
 // The editor itself, in `disk`, with the headless host on `script`.
@@ -54,15 +51,10 @@ void write_all(const fs::path& dir, const std::map<std::string, std::string>& fi
     if (out < 0 || err < 0 || none < 0 || dup2(none, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
         chdir(disk.c_str()) != 0)
         _exit(cannot_set_up);
-    std::vector<std::string> env = {"PIXANE_HOST=headless", "PIXANE_SCRIPT=" + (work / "script.txt").string()};
-    for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("PIXANE_", 0) != 0) env.emplace_back(*e);
-    std::vector<char*> envp;
-    for (auto& s : env) envp.push_back(s.data());
-    envp.push_back(nullptr);
+    testing_support::ChildEnvironment env({"PIXANE_HOST=headless", "PIXANE_SCRIPT=" + (work / "script.txt").string()});
     const std::string exe = (testing_support::build_dir() / "pixane").string();
     char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
-    execve(exe.c_str(), argv, envp.data());
+    execve(exe.c_str(), argv, env.envp());
     _exit(127);
 }
 
@@ -105,7 +97,7 @@ int wait_for(pid_t pid) {
 FaultyRun run_editor(const fs::path& work, const std::string& script, Fault fault, std::size_t bytes) {
     FaultyRun run;
     const fs::path disk = work / "disk";
-    std::ofstream(work / "script.txt", std::ios::binary) << script;
+    testing_support::write_file(work / "script.txt", script);
     const bool by_permissions = fault == Fault::read_only_directory && geteuid() != 0;
     if (by_permissions) fs::permissions(disk, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                                         fs::perm_options::remove);

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <map>
 #include <random>
@@ -65,7 +64,7 @@ struct Outcome {
 Outcome save_with(Fault fault, std::size_t bytes, bool dumps) {
     const fs::path work = testing_support::fresh_dir();
     fs::create_directories(work / "disk");
-    for (const auto& [name, content] : earlier_save()) std::ofstream(work / "disk" / name, std::ios::binary) << content;
+    for (const auto& [name, content] : earlier_save()) testing_support::write_file(work / "disk" / name, content);
     return {run_editor(work, script(work, dumps), fault, bytes), work};
 }
 

@@ -1,18 +1,13 @@
 // The editor saving a bank again and again, killed at a random instant (SIGKILL, SIGTERM,
 // SIGINT): the next load of the name finds the four files of one save, never a mix of two.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <random>
 #include <set>
@@ -20,26 +15,23 @@
 #include <thread>
 #include <vector>
 
+#include "support/files.h"
 #include "support/run.h"
-
-extern char** environ;
+#include "support/script.h"
 
 namespace soak {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::Script;
+using testing_support::write_file;
 using Set = std::vector<std::string>;  // .map, .std, .inf, .dat
 
 constexpr int saves = 9;  // objects 0..8: keypad + stores each as it moves on
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 Set set_of(const fs::path& dir, const std::string& name) {
     Set set;
-    for (const char* ext : {".map", ".std", ".inf", ".dat"}) set.push_back(slurp(dir / (name + ext)));
+    for (const char* ext : {".map", ".std", ".inf", ".dat"}) set.push_back(testing_support::text_file(dir / (name + ext)));
     return set;
 }
 
@@ -48,34 +40,19 @@ Set set_of(const fs::path& dir, const std::string& name) {
 // names all have one letter, so that every save comes at the same virtual time.
 template <typename Name>
 std::string session(Name name) {
-    std::string s = "key Space\nwait 100\n";
+    Script s;
+    s.key("Space", 100);
     for (int i = 0; i < saves; ++i) {
         const int x = 5 * (i + 10) + 2, y = 5 * (1 + 13) + 2;
-        s += "mouse " + std::to_string(x) + " " + std::to_string(y) + "\npress left\nwait 50\nrelease left\nwait 50\n";
-        s += "key KP+\nwait 100\nkey s\ntype " + name(i) + "\nkey Enter\nwait 100\n";
+        s.mouse(x, y).click("left", 50, 50).key("KP+", 100).save_as(name(i), 0, 100);
     }
-    return s + "key Esc\nkey y\n";
+    return s.key("Esc").key("y");
 }
 
 pid_t start_editor(const fs::path& dir, const fs::path& script) {
-    std::vector<std::string> env = {"PIXANE_HOST=headless", "PIXANE_SCRIPT=" + script.string()};
-    for (char** e = environ; *e; ++e)
-        if (std::string(*e).rfind("PIXANE_", 0) != 0) env.emplace_back(*e);
-    std::vector<char*> envp;
-    for (auto& s : env) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    const std::string exe = (testing_support::build_dir() / "pixane").string();
-    char* argv[] = {const_cast<char*>(exe.c_str()), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, (dir / "killed.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-    pid_t pid = -1;
-    if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv, envp.data()) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+    return testing_support::spawn(testing_support::build_dir() / "pixane", {}, dir,
+                                  {"PIXANE_HOST=headless", "PIXANE_SCRIPT=" + script.string()}, "/dev/null",
+                                  dir / "killed.err");
 }
 
 struct Signal {
@@ -115,7 +92,7 @@ TEST_P(KillSoak, TheNextLoadFindsOneWholeSave) {
     ASSERT_EQ(std::set<Set>(known.begin(), known.end()).size(), known.size()) << "every save differs";
 
     const std::string kill_script = session([](int) { return std::string("Z"); });
-    const std::string load_script = "key Space\nwait 100\nkey l\ntype Z\nkey Enter\nwait 300\nkey Esc\nkey y\n";
+    const std::string load_script = Script().key("Space", 100).load("Z", 0, 300).key("Esc").key("y");
     const auto span_us = std::chrono::duration_cast<std::chrono::microseconds>(duration).count();
     int mid_save = 0, killed = 0;
     std::set<int> saves_found;
@@ -123,8 +100,8 @@ TEST_P(KillSoak, TheNextLoadFindsOneWholeSave) {
         const fs::path dir = root / std::to_string(run);
         fs::create_directories(dir);
         const char* exts[] = {".map", ".std", ".inf", ".dat"};
-        for (int f = 0; f < 4; ++f) std::ofstream(dir / (std::string("Z") + exts[f]), std::ios::binary) << earlier[f];
-        std::ofstream(dir / "session.txt", std::ios::binary) << kill_script;
+        for (int f = 0; f < 4; ++f) ASSERT_TRUE(write_file(dir / (std::string("Z") + exts[f]), earlier[f]));
+        ASSERT_TRUE(write_file(dir / "session.txt", kill_script));
         const pid_t pid = start_editor(dir, dir / "session.txt");
         ASSERT_GT(pid, 0);
         std::this_thread::sleep_for(std::chrono::microseconds(random() % (span_us + 1)));

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <random>
@@ -47,7 +46,7 @@ Bytes expected_object(const std::optional<Bytes>& file, int k) {
 testing_support::Run run_with(const std::string& program, const char* file_name, const std::optional<Bytes>& file,
                               const std::string& script) {
     const fs::path dir = testing_support::fresh_dir();
-    if (file) std::ofstream(dir / file_name, std::ios::binary).write(reinterpret_cast<const char*>(file->data()), file->size());
+    if (file) testing_support::write_file(dir / file_name, *file);
     return testing_support::run_script(program, script, dir);
 }
 

@@ -26,6 +26,12 @@ bool write_file(const std::filesystem::path& path, std::string_view text) {
     return static_cast<bool>(out);
 }
 
+std::set<std::string> names_in(const std::filesystem::path& dir) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.insert(entry.path().filename().string());
+    return names;
+}
+
 std::filesystem::path data_file(const std::string& name) {
     return std::filesystem::path(PIXANE_SOURCE_DIR) / "tests" / "data" / name;
 }

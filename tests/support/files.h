@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,9 @@ std::string text_file(const std::filesystem::path& path);
 // use these too.)
 bool write_file(const std::filesystem::path& path, const Bytes& bytes);
 bool write_file(const std::filesystem::path& path, std::string_view text);
+
+// The names in a directory (not below it), in order.
+std::set<std::string> names_in(const std::filesystem::path& dir);
 
 // A file of the data the tests carry with them (tests/data).
 std::filesystem::path data_file(const std::string& name);

@@ -4,10 +4,11 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+#include <string_view>
 
 extern char** environ;
 
@@ -17,6 +18,12 @@ namespace fs = std::filesystem;
 
 std::filesystem::path build_dir() { return PIXANE_BUILD_DIR; }
 std::filesystem::path source_dir() { return PIXANE_SOURCE_DIR; }
+
+int vanished_pid() {
+    pid_t pid = 4000000;
+    while (::kill(pid, 0) == 0 || errno != ESRCH) --pid;
+    return pid;
+}
 
 fs::path fresh_dir() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
@@ -29,17 +36,16 @@ fs::path fresh_dir() {
     return dir;
 }
 
-int spawn_and_wait(const fs::path& exe, const std::vector<std::string>& args, const fs::path& dir,
-                   const std::vector<std::string>& extra_env, const fs::path& out_file,
-                   const fs::path& err_file) {
-    std::vector<std::string> env_strings = extra_env;
-    for (char** e = environ; *e; ++e) {
-        std::string s = *e;
-        if (s.rfind("PIXANE_", 0) != 0) env_strings.push_back(s);
-    }
-    std::vector<char*> envp;
-    for (auto& s : env_strings) envp.push_back(s.data());
-    envp.push_back(nullptr);
+ChildEnvironment::ChildEnvironment(std::vector<std::string> extra) : strings_(std::move(extra)) {
+    for (char** e = environ; *e; ++e)
+        if (std::string_view(*e).rfind("PIXANE_", 0) != 0) strings_.emplace_back(*e);
+    for (std::string& s : strings_) pointers_.push_back(s.data());
+    pointers_.push_back(nullptr);
+}
+
+int spawn(const fs::path& exe, const std::vector<std::string>& args, const fs::path& dir,
+          const std::vector<std::string>& extra_env, const fs::path& out_file, const fs::path& err_file) {
+    ChildEnvironment env(extra_env);
     std::vector<std::string> arg_strings = {exe.string()};
     arg_strings.insert(arg_strings.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -53,12 +59,20 @@ int spawn_and_wait(const fs::path& exe, const std::vector<std::string>& args, co
     posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const int rc = posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), env.envp());
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) {
         ADD_FAILURE() << "cannot start " << exe;
         return -1;
     }
+    return pid;
+}
+
+int spawn_and_wait(const fs::path& exe, const std::vector<std::string>& args, const fs::path& dir,
+                   const std::vector<std::string>& extra_env, const fs::path& out_file,
+                   const fs::path& err_file) {
+    const int pid = spawn(exe, args, dir, extra_env, out_file, err_file);
+    if (pid < 0) return -1;
     int wstatus = 0;
     waitpid(pid, &wstatus, 0);
     return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);

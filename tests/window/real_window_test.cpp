@@ -5,8 +5,6 @@
 
 #include <chrono>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "host_kit/viewport.h"
@@ -32,37 +30,11 @@ protected:
 
     const std::string& display() const { return display_->name(); }
 
-    xsession::ToolResult xdotool(std::vector<std::string> args) {
-        args.insert(args.begin(), "xdotool");
-        return xsession::run_tool(display(), args);
-    }
-
-    // The program's window, once it is on the screen, with the keyboard's focus.
-    unsigned long window_of(xsession::Program& p) {
-        const auto found = xdotool({"search", "--sync", "--onlyvisible", "--pid", std::to_string(p.pid())});
-        EXPECT_EQ(found.status, 0) << "no window for " << p.pid() << "; stderr: " << p.err();
-        const unsigned long w = std::stoul(found.out.empty() ? "0" : found.out);
-        xdotool({"windowfocus", "--sync", std::to_string(w)});
-        return w;
-    }
-
-    host_kit::Size window_size(unsigned long w) {
-        const auto geometry = xdotool({"getwindowgeometry", "--shell", std::to_string(w)});
-        host_kit::Size size;
-        std::istringstream lines(geometry.out);
-        for (std::string line; std::getline(lines, line);) {
-            if (line.rfind("WIDTH=", 0) == 0) size.w = std::stoi(line.substr(6));
-            if (line.rfind("HEIGHT=", 0) == 0) size.h = std::stoi(line.substr(7));
-        }
-        return size;
-    }
-
-    // The xdotool command that moves the pointer over the middle of screen pixel (x, y).
+    xsession::ToolResult xdotool(std::vector<std::string> args) { return xsession::xdotool(display(), std::move(args)); }
+    unsigned long window_of(xsession::Program& p) { return xsession::window_of(display(), p); }
+    host_kit::Size window_size(unsigned long w) { return xsession::window_size(display(), w); }
     static std::vector<std::string> move_to(unsigned long w, host_kit::Size size, int x, int y) {
-        const host_kit::Rect r = host_kit::viewport(size, {320, 200}, host_kit::Aspect::monitor);
-        const int wx = r.x + static_cast<int>((2L * x + 1) * r.w / 640);
-        const int wy = r.y + static_cast<int>((2L * y + 1) * r.h / 400);
-        return {"mousemove", "--window", std::to_string(w), std::to_string(wx), std::to_string(wy)};
+        return xsession::move_to(w, size, x, y);
     }
     void point_at(unsigned long w, host_kit::Size size, int x, int y) { xdotool(move_to(w, size, x, y)); }
 
@@ -85,9 +57,10 @@ xsession::VirtualDisplay* RealWindow::display_ = nullptr;
 
 // A known mirx1.std: 100 objects of 16 x 16, every pixel different from its neighbours.
 void write_known_objects(const fs::path& path) {
-    std::ofstream out(path, std::ios::binary);
+    testing_support::Bytes bytes;
     for (int object = 0; object < 100; ++object)
-        for (int i = 0; i < 256; ++i) out.put(static_cast<char>((object * 41 + i * 7 + (i / 16) * 13) % 251 + 1));
+        for (int i = 0; i < 256; ++i) bytes.push_back(static_cast<std::uint8_t>((object * 41 + i * 7 + (i / 16) * 13) % 251 + 1));
+    ASSERT_TRUE(testing_support::write_file(path, bytes));
 }
 
 // A directory for the window's run and one for the headless host's, side by side.

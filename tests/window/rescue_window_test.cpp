@@ -4,13 +4,11 @@
 #include <signal.h>
 
 #include <chrono>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <thread>
 
 #include "files/editor_script.h"
-#include "host_kit/viewport.h"
+#include "support/files.h"
 #include "support/run.h"
 #include "x_session.h"
 
@@ -29,32 +27,12 @@ protected:
     }
     void SetUp() override { ASSERT_TRUE(display_->ok()) << display_->error(); }
 
-    xsession::ToolResult xdotool(std::vector<std::string> args) {
-        args.insert(args.begin(), "xdotool");
-        return xsession::run_tool(display_->name(), args);
-    }
-
-    // The program's window, once it is on the screen, with the keyboard's focus.
-    unsigned long window_of(xsession::Program& p) {
-        const auto found = xdotool({"search", "--sync", "--onlyvisible", "--pid", std::to_string(p.pid())});
-        EXPECT_EQ(found.status, 0) << "no window for " << p.pid() << "; stderr: " << p.err();
-        const unsigned long w = std::stoul(found.out.empty() ? "0" : found.out);
-        xdotool({"windowfocus", "--sync", std::to_string(w)});
-        return w;
-    }
+    xsession::ToolResult xdotool(std::vector<std::string> args) { return xsession::xdotool(display_->name(), std::move(args)); }
+    unsigned long window_of(xsession::Program& p) { return xsession::window_of(display_->name(), p); }
 
     // A left click on screen pixel (x, y) of the window's picture.
     void click_at(unsigned long w, int x, int y) {
-        host_kit::Size size;
-        std::istringstream lines(xdotool({"getwindowgeometry", "--shell", std::to_string(w)}).out);
-        for (std::string line; std::getline(lines, line);) {
-            if (line.rfind("WIDTH=", 0) == 0) size.w = std::stoi(line.substr(6));
-            if (line.rfind("HEIGHT=", 0) == 0) size.h = std::stoi(line.substr(7));
-        }
-        const host_kit::Rect r = host_kit::viewport(size, {320, 200}, host_kit::Aspect::monitor);
-        const int wx = r.x + static_cast<int>((2L * x + 1) * r.w / 640);
-        const int wy = r.y + static_cast<int>((2L * y + 1) * r.h / 400);
-        xdotool({"mousemove", "--window", std::to_string(w), std::to_string(wx), std::to_string(wy)});
+        xdotool(xsession::move_to(w, xsession::window_size(display_->name(), w), x, y));
         std::this_thread::sleep_for(100ms);
         xdotool({"mousedown", "1"});
         std::this_thread::sleep_for(150ms);
@@ -77,16 +55,7 @@ protected:
 
 xsession::VirtualDisplay* WindowSignals::display_ = nullptr;
 
-Bytes bytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::set<std::string> names_in(const fs::path& dir) {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.insert(entry.path().filename().string());
-    return names;
-}
+using testing_support::names_in;
 
 constexpr const char* set_files[] = {".map", ".std", ".inf", ".dat"};
 
@@ -96,7 +65,7 @@ std::string kept_line(const std::string& name) {
 
 // A set with one painted object, saved by the editor under the headless host.
 void make_seed(const fs::path& dir) {
-    const auto run = testing_support::run_script("pixane", start() + paint_cell(2, 2) + "key KP+\nwait 50\n" + save_as("seed"), dir);
+    const auto run = testing_support::run_script("pixane", start() + paint_cell(2, 2) + Script().key("KP+", 50).text() + save_as("seed"), dir);
     ASSERT_FALSE(run.file("seed.std").empty()) << run.err;
 }
 
@@ -125,9 +94,9 @@ TEST_F(WindowSignals, SigtermAndSighupKeepTheDrawingAsRescue1ThenRescue2ForLToLo
     }
     // The same under the headless host, the object stored and saved with s.
     const auto saved = testing_support::run_script(
-        "pixane", start() + load("seed") + paint_cell(6, 7) + "key KP+\nwait 50\n" + save_as("ref"), ref);
+        "pixane", start() + load("seed") + paint_cell(6, 7) + Script().key("KP+", 50).text() + save_as("ref"), ref);
     for (const char* ext : set_files) {
-        EXPECT_EQ(bytes(dir / (std::string("rescue1") + ext)), saved.file(std::string("ref") + ext)) << ext;
+        EXPECT_EQ(testing_support::read_file(dir / (std::string("rescue1") + ext)), saved.file(std::string("ref") + ext)) << ext;
     }
     // The editor's own l loads the rescue set as it loads the set saved with s.
     const auto loaded = testing_support::run_script("pixane", start() + load("rescue1") + "dump loaded\n", dir);
@@ -138,7 +107,7 @@ TEST_F(WindowSignals, SigtermAndSighupKeepTheDrawingAsRescue1ThenRescue2ForLToLo
 
     // A second rescue goes beside the first and never over it.
     std::map<std::string, Bytes> first;
-    for (const char* ext : set_files) first[ext] = bytes(dir / (std::string("rescue1") + ext));
+    for (const char* ext : set_files) first[ext] = testing_support::read_file(dir / (std::string("rescue1") + ext));
     {
         xsession::Program pixane("pixane", dir, display_->name());
         const unsigned long w = window_of(pixane);
@@ -150,8 +119,8 @@ TEST_F(WindowSignals, SigtermAndSighupKeepTheDrawingAsRescue1ThenRescue2ForLToLo
         EXPECT_EQ(pixane.err(), kept_line("rescue2"));
     }
     for (const char* ext : set_files) {
-        EXPECT_EQ(bytes(dir / (std::string("rescue1") + ext)), first[ext]) << ext;
-        EXPECT_EQ(bytes(dir / (std::string("rescue2") + ext)), bytes(dir / (std::string("seed") + ext))) << ext;
+        EXPECT_EQ(testing_support::read_file(dir / (std::string("rescue1") + ext)), first[ext]) << ext;
+        EXPECT_EQ(testing_support::read_file(dir / (std::string("rescue2") + ext)), testing_support::read_file(dir / (std::string("seed") + ext))) << ext;
     }
 }
 

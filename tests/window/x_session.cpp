@@ -1,5 +1,8 @@
 #include "x_session.h"
 
+// GoogleTest before Xlib, whose macros (None, Bool) would break its headers.
+#include <gtest/gtest.h>
+
 #include <X11/Xlib.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -51,6 +54,37 @@ void end_process(pid_t pid) {
 }
 
 }  // namespace
+
+ToolResult xdotool(const std::string& display, std::vector<std::string> args) {
+    args.insert(args.begin(), "xdotool");
+    return run_tool(display, args);
+}
+
+unsigned long window_of(const std::string& display, Program& p) {
+    const auto found = xdotool(display, {"search", "--sync", "--onlyvisible", "--pid", std::to_string(p.pid())});
+    EXPECT_EQ(found.status, 0) << "no window for " << p.pid() << "; stderr: " << p.err();
+    const unsigned long w = std::stoul(found.out.empty() ? "0" : found.out);
+    xdotool(display, {"windowfocus", "--sync", std::to_string(w)});
+    return w;
+}
+
+host_kit::Size window_size(const std::string& display, unsigned long window) {
+    const auto geometry = xdotool(display, {"getwindowgeometry", "--shell", std::to_string(window)});
+    host_kit::Size size;
+    std::istringstream lines(geometry.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("WIDTH=", 0) == 0) size.w = std::stoi(line.substr(6));
+        if (line.rfind("HEIGHT=", 0) == 0) size.h = std::stoi(line.substr(7));
+    }
+    return size;
+}
+
+std::vector<std::string> move_to(unsigned long window, host_kit::Size size, int x, int y) {
+    const host_kit::Rect r = host_kit::viewport(size, {320, 200}, host_kit::Aspect::monitor);
+    const int wx = r.x + static_cast<int>((2L * x + 1) * r.w / 640);
+    const int wy = r.y + static_cast<int>((2L * y + 1) * r.h / 400);
+    return {"mousemove", "--window", std::to_string(window), std::to_string(wx), std::to_string(wy)};
+}
 
 std::vector<std::string> child_environment(const std::string& display, const std::vector<std::string>& extra) {
     std::vector<std::string> env;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "host_kit/viewport.h"
+
 namespace xsession {
 
 // Xvfb on a display number it picks itself (-displayfd), stopped again by its process id.
@@ -64,6 +66,20 @@ ToolResult run_tool(const std::string& display, const std::vector<std::string>& 
 
 // Sends the window the WM_DELETE_WINDOW message a window manager's close button sends.
 bool request_close(const std::string& display, unsigned long window);
+
+// xdotool on the display with these arguments.
+ToolResult xdotool(const std::string& display, std::vector<std::string> args);
+
+// The program's window, once it is on the screen, with the keyboard's focus (0, with a test
+// failure, when it has none).
+unsigned long window_of(const std::string& display, Program& p);
+
+// The window's size as X has it.
+host_kit::Size window_size(const std::string& display, unsigned long window);
+
+// The xdotool arguments that move the pointer over the middle of screen pixel (x, y) of the
+// picture in a window of that size.
+std::vector<std::string> move_to(unsigned long window, host_kit::Size size, int x, int y);
 
 // A program's own environment, with DISPLAY, without the variables that pick another host or
 // display server, plus `extra` ("NAME=value").
