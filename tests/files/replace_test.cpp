@@ -124,6 +124,7 @@ TEST(Replace, StaleTemporariesNeitherBlockTheSaveNorStay) {
 
 TEST(Replace, FilesOfAnotherUserInAStickyDirectoryStopTheWholeSave) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root, to give files to two users";
+    if (!PIXANE_WITH_PIXSHEET) GTEST_SKIP() << "pixsheet makes the sheet of the set; this build has no pixsheet";
     // The editor's save, and pixsheet's import of a sheet over the same set.
     const struct {
         const char* program;

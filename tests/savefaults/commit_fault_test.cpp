@@ -160,6 +160,7 @@ TEST(CommitFaults, EveryCallOfASaveFailedOrKilledLeavesTheOldSetOrTheNewOne) {
 }
 
 TEST(CommitFaults, PixsheetImportWritesItsSetUnderTheSameRule) {
+    if (!PIXANE_WITH_PIXSHEET) GTEST_SKIP() << "this build has no pixsheet";
     // A sheet to import: the editor's earlier Z.std, exported.
     const fs::path sheet_dir = dir_with_earlier_save("sheet");
     ASSERT_EQ(run_program("pixsheet", {"export", "Z.std", "in.png"}, sheet_dir, {}, {}).status, 0);

@@ -1,0 +1,38 @@
+// A build without libpng: the programs and their hosts run all the same, and every picture they
+// are asked to write or read fails the way a full disk would, with a reason the host prints
+// ("cannot write shot.png (Operation not supported)").
+#include <cerrno>
+
+#include "png/png_reader.h"
+#include "png/png_writer.h"
+
+namespace pngio {
+
+namespace {
+
+bool not_built() {
+    errno = ENOTSUP;
+    return false;
+}
+
+Picture not_read() {
+    Picture p;
+    p.error = "this build reads no PNG files (it was made without libpng)";
+    return p;
+}
+
+}  // namespace
+
+bool write_indexed(const std::string&, int, int, std::span<const std::uint8_t>, std::span<const pc::Rgb, 256>, bool) {
+    return not_built();
+}
+bool write_indexed(std::FILE*, int, int, std::span<const std::uint8_t>, std::span<const pc::Rgb, 256>, bool) {
+    return not_built();
+}
+bool write_rgb(const std::string&, const pc::Image&) { return not_built(); }
+bool write_frame(const std::string&, const pc::Frame&, bool) { return not_built(); }
+
+Picture read_png(std::span<const std::uint8_t>, const SizeCheck&) { return not_read(); }
+Picture read_png_file(const std::filesystem::path&, std::uintmax_t, const SizeCheck&) { return not_read(); }
+
+}  // namespace pngio
