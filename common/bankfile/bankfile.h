@@ -43,6 +43,8 @@ inline constexpr std::size_t std_bytes = object_count * object_bytes;  // 25600
 inline constexpr int map_side = 100;
 inline constexpr int map_cells = map_side * map_side;
 inline constexpr int shown_map_rows = 50;
+// The line of NAME.map (from 0) that holds cell (x, y).
+constexpr int map_line(int x, int y) { return map_side * y + x; }
 
 // Little-endian 16-bit words of an image.
 std::int16_t word(std::span<const std::uint8_t> image, std::size_t at);

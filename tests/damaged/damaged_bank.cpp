@@ -50,7 +50,7 @@ std::vector<std::optional<int>> expected_map(const bankfile::Map& before, const 
             if (magnitude > 1'000'000) huge = true, magnitude = 1'000'000;
         }
         const long long v = negative ? -magnitude : magnitude;
-        // The file's line i is cell (i % 100, i / 100).
+        // The file's line i is cell (i % 100, i / 100): bankfile::map_line.
         cells[static_cast<std::size_t>(100 * (i % 100) + i / 100)] = !huge && v >= -32768 && v <= 32767 ? std::optional<int>(static_cast<int>(v)) : std::nullopt;
         at = j;
     }

@@ -7,13 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <random>
 #include <string>
 
 #include "damaged_bank.h"
+#include "support/bank_files.h"
 #include "support/run.h"
 #include "support/screen_text.h"
 
@@ -34,12 +33,7 @@ void put_set(const fs::path& dir, const std::string& name, const Files& f) {
     testing_support::write_file(dir / (name + ".dat"), f.dat);
 }
 
-// The map line of cell (x, y), with another number (or anything) in place of what it held.
-void set_cell_text(std::string& map, int x, int y, const std::string& text) {
-    std::size_t at = 0;
-    for (int line = 0; line < 100 * y + x; ++line) at = map.find('\n', at) + 1;
-    map.replace(at, map.find('\n', at) - at, text);
-}
+using testing_support::set_map_line;
 
 // Load the sound set, then the damaged one; show object (0, 0), open the layout screen and let
 // its status line show the current object; leave it and save what the editor holds as "out".
@@ -185,7 +179,7 @@ TEST(DamagedLoad, MapCutShort) {
                     }});
     check_case({".map without its last line end", [](Files& f) { f.map.pop_back(); }});
     check_case({".map cut in the window's second row, in a number", [](Files& f) {
-                    set_cell_text(f.map, 5, 1, "57");
+                    set_map_line(f.map, 5, 1, "57");
                     f.map.resize(f.map.find("57\n", 0) + 1);
                 }});
 }
@@ -193,20 +187,20 @@ TEST(DamagedLoad, MapCutShort) {
 TEST(DamagedLoad, MapWithLettersAndOtherThanNumbers) {
     const Case cases[] = {
         {"a letter first", [](Files& f) { f.map = "a\n" + f.map; }},
-        {"a digit and letters in one line", [](Files& f) { set_cell_text(f.map, 5, 0, "12a3"); }},
-        {"a letter in the window's last row", [](Files& f) { set_cell_text(f.map, 7, 10, "x"); }},
-        {"hex", [](Files& f) { set_cell_text(f.map, 3, 2, "0x1F"); }},
-        {"an exponent", [](Files& f) { set_cell_text(f.map, 3, 2, "1e3"); }},
-        {"two minus signs", [](Files& f) { set_cell_text(f.map, 9, 4, "--1"); }},
-        {"a minus sign alone", [](Files& f) { set_cell_text(f.map, 9, 4, "- 5"); }},
-        {"a plus sign", [](Files& f) { set_cell_text(f.map, 2, 3, "+7"); }},
+        {"a digit and letters in one line", [](Files& f) { set_map_line(f.map, 5, 0, "12a3"); }},
+        {"a letter in the window's last row", [](Files& f) { set_map_line(f.map, 7, 10, "x"); }},
+        {"hex", [](Files& f) { set_map_line(f.map, 3, 2, "0x1F"); }},
+        {"an exponent", [](Files& f) { set_map_line(f.map, 3, 2, "1e3"); }},
+        {"two minus signs", [](Files& f) { set_map_line(f.map, 9, 4, "--1"); }},
+        {"a minus sign alone", [](Files& f) { set_map_line(f.map, 9, 4, "- 5"); }},
+        {"a plus sign", [](Files& f) { set_map_line(f.map, 2, 3, "+7"); }},
         {"carriage returns, tabs and blanks between the numbers", [](Files& f) {
              std::string spaced;
              int n = 0;
              for (char c : f.map) spaced += c == '\n' ? (++n % 3 == 0 ? std::string("\r\n") : n % 3 == 1 ? std::string(" \t ") : std::string("\n\n")) : std::string(1, c);
              f.map = spaced;
          }},
-        {"a NUL byte", [](Files& f) { set_cell_text(f.map, 0, 5, std::string(1, '\0')); }},
+        {"a NUL byte", [](Files& f) { set_map_line(f.map, 0, 5, std::string(1, '\0')); }},
         {"noise", [](Files& f) {
              const Bytes n = noise(3000, 9);
              f.map.assign(n.begin(), n.end());
@@ -219,25 +213,25 @@ TEST(DamagedLoad, MapWithNumbersOutsideTheBank) {
     const Case cases[] = {
         {"values above 99 in the window", [](Files& f) {
              const char* values[] = {"100", "101", "150", "999", "32767"};
-             for (int i = 0; i < 5; ++i) set_cell_text(f.map, 2 + 3 * i, i + 1, values[i]);
+             for (int i = 0; i < 5; ++i) set_map_line(f.map, 2 + 3 * i, i + 1, values[i]);
          }},
         {"above 99 in the window's last cell, after 57", [](Files& f) {
-             set_cell_text(f.map, 18, 10, "57");
-             set_cell_text(f.map, 19, 10, "100");
+             set_map_line(f.map, 18, 10, "57");
+             set_map_line(f.map, 19, 10, "100");
          }},
         {"nothing but cells above 99", [](Files& f) { bankfile::Map high;
              high.cells.fill(150);
              f.map = high.text(); }},
         {"negatives below -1", [](Files& f) {
              const char* values[] = {"-2", "-99", "-100", "-32768", "-32767"};
-             for (int i = 0; i < 5; ++i) set_cell_text(f.map, 1 + 4 * i, 2 * i, values[i]);
+             for (int i = 0; i < 5; ++i) set_map_line(f.map, 1 + 4 * i, 2 * i, values[i]);
          }},
         {"numbers too big for 16 bits", [](Files& f) {
              const char* values[] = {"32768", "65536", "65593", "99999", "4294967296", "-32769", "99999999999999999999"};
-             for (int i = 0; i < 7; ++i) set_cell_text(f.map, 2 * i + 1, i + 3, values[i]);
+             for (int i = 0; i < 7; ++i) set_map_line(f.map, 2 * i + 1, i + 3, values[i]);
          }},
         {"rows 50..99 full of objects", [](Files& f) {
-             for (int x = 0; x < 100; x += 7) set_cell_text(f.map, x, 50 + x % 50, "42");
+             for (int x = 0; x < 100; x += 7) set_map_line(f.map, x, 50 + x % 50, "42");
          }},
     };
     for (const Case& c : cases) check_case(c);

@@ -9,6 +9,7 @@
 
 #include "bank_fixture.h"
 #include "pictures.h"
+#include "support/bank_files.h"
 #include "support/run.h"
 #include "tool.h"
 
@@ -96,9 +97,7 @@ TEST(PixsheetBadInput, IsRefusedWithOneLineAndNothingWritten) {
          [](const fs::path& d) {
              // Line 307, cell (7, 3), holds a number no 16-bit cell can.
              std::string text = map_text(fresh_map());
-             std::size_t at = 0;
-             for (int line = 0; line < 3 * 100 + 7; ++line) at = text.find('\n', at) + 1;
-             text.replace(at, text.find('\n', at) - at, "32768");
+             testing_support::set_map_line(text, 7, 3, "32768");
              write_text(d / "b.map", text);
              write_bytes(d / "b.std", std_bytes(sample_objects()));
          },

@@ -31,4 +31,10 @@ Saved read_saved(const std::filesystem::path& dir, std::string_view name) {
     return s;
 }
 
+void set_map_line(std::string& map_text, int x, int y, std::string_view text) {
+    std::size_t at = 0;
+    for (int line = 0; line < bankfile::map_line(x, y); ++line) at = map_text.find('\n', at) + 1;
+    map_text.replace(at, map_text.find('\n', at) - at, text);
+}
+
 }  // namespace testing_support

@@ -30,4 +30,7 @@ struct Saved {
 };
 Saved read_saved(const std::filesystem::path& dir, std::string_view name);
 
+// A map's text with the line of cell (x, y) replaced by `text` (another number, or anything).
+void set_map_line(std::string& map_text, int x, int y, std::string_view text);
+
 }  // namespace testing_support
