@@ -7,6 +7,7 @@
 
 #include "command.h"
 #include "support/run.h"
+#include "support/script.h"
 
 namespace {
 
@@ -26,20 +27,16 @@ constexpr Dab dabs[] = {
 constexpr int object = 13;
 
 std::string editor_script() {
-    std::string s = "key Space\nwait 100\nkey PgDn\nwait 40\n";
-    for (int i = 0; i < object % 10; ++i) s += "key KP+\nwait 40\n";
-    auto click = [&](int x, int y) {
-        s += "mouse " + std::to_string(x) + " " + std::to_string(y) + "\npress left\nwait 40\nrelease left\n";
-    };
+    namespace screen = testing_support::editor_screen;
+    testing_support::Script s;
+    s.key("Space", 100).key("PgDn", 40);
+    for (int i = 0; i < object % 10; ++i) s.key("KP+", 40);
     for (const Dab& d : dabs) {
-        const int k = d.colour - 1;
-        click(5 * (k % 63) + 2, 5 * (k / 63) + 2);  // the swatch
-        click(52 + 5 * d.col, 67 + 5 * d.row);      // the cell of the zoomed grid
+        s.mouse(screen::swatch_x(d.colour), screen::swatch_y(d.colour)).click("left", 40, 0);
+        s.mouse(screen::cell_x(d.col) + 1, screen::cell_y(d.row) + 2).click("left", 40, 0);
     }
     // Leaving the object and coming back stores it; then save as demo and quit.
-    s += "key KP+\nwait 40\nkey KP-\nwait 40\nkey s\nwait 40\ntype demo\nkey Enter\nwait 100\n";
-    s += "key Esc\nwait 40\nkey y\n";
-    return s;
+    return s.key("KP+", 40).key("KP-", 40).save_as("demo", 40, 100).key("Esc", 40).key("y");
 }
 
 std::string expected_text() {

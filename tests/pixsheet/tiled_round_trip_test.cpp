@@ -11,6 +11,7 @@
 
 #include "bank_fixture.h"
 #include "support/run.h"
+#include "support/script.h"
 #include "tiled_files.h"
 #include "tool.h"
 
@@ -50,15 +51,16 @@ std::string text_of(const fs::path& path) {
     return {bytes.begin(), bytes.end()};
 }
 
+using testing_support::Script;
+
 // One key, or one click on the layout screen's window cell (c, r), and a pass of its loop.
-std::string key(const std::string& name, int times = 1) {
-    std::string s;
-    for (int i = 0; i < times; ++i) s += "key " + name + "\nwait 40\n";
+Script key(const std::string& name, int times = 1) {
+    Script s;
+    for (int i = 0; i < times; ++i) s.key(name, 40);
     return s;
 }
-std::string click(int c, int r, const char* button = "left") {
-    return "mouse " + std::to_string(16 * c + 8) + " " + std::to_string(16 * r + 8) + "\nwait 40\npress " + button +
-           "\nwait 40\nrelease " + button + "\nwait 40\nmouse 310 199\nwait 40\n";
+Script click(int c, int r, const char* button = "left") {
+    return Script().mouse(16 * c + 8, 16 * r + 8).wait(40).click(button, 40, 40).mouse(310, 199).wait(40);
 }
 
 // A bank made by import, loaded in the editor; on the layout screen objects 0, 7, 37 and 99
@@ -68,15 +70,32 @@ void lay_out_in_the_editor(const fs::path& dir) {
     write_bytes(dir / "src.std", std_bytes(sample_objects()));
     ASSERT_EQ(run_pixsheet(dir, {"export", "src.std", "sheet.png"}).status, 0);
     ASSERT_EQ(run_pixsheet(dir, {"import", "sheet.png", "bank", "--inf", "--map"}).status, 0);
-    const std::string script = "key Space\nwait 100\nmouse 310 199\nwait 40\n"
-                               "key l\nwait 100\ntype bank\nkey Enter\nwait 100\n"
-                               "key F8\nwait 100\n" +
-                               click(0, 0) + key("KP+", 7) + click(5, 3) + key("KP+", 30) + click(19, 9) +
-                               key("KP+", 62) + click(10, 9) + key("k", 85) + key("m", 45) + key("KP+", 12) +
-                               click(19, 9) + click(0, 0) + key("KP+") + click(3, 2) + click(0, 0, "right") +
-                               "key q\nwait 40\nkey Space\nwait 100\n"
-                               "key s\nwait 100\ntype edited\nkey Enter\nwait 100\n"
-                               "key Esc\nwait 40\nkey y\nwait 100\n";
+    const Script script = Script()
+                              .key("Space", 100)
+                              .mouse(310, 199)
+                              .wait(40)
+                              .load("bank", 100, 100)
+                              .key("F8", 100)
+                              .then(click(0, 0))
+                              .then(key("KP+", 7))
+                              .then(click(5, 3))
+                              .then(key("KP+", 30))
+                              .then(click(19, 9))
+                              .then(key("KP+", 62))
+                              .then(click(10, 9))
+                              .then(key("k", 85))
+                              .then(key("m", 45))
+                              .then(key("KP+", 12))
+                              .then(click(19, 9))
+                              .then(click(0, 0))
+                              .then(key("KP+"))
+                              .then(click(3, 2))
+                              .then(click(0, 0, "right"))
+                              .key("q", 40)
+                              .key("Space", 100)
+                              .save_as("edited", 100, 100)
+                              .key("Esc", 40)
+                              .key("y", 100);
     const auto run = testing_support::run_script("pixane", script, dir);
     ASSERT_EQ(run.status, 0) << run.err;
     ASSERT_EQ(run.err, "");

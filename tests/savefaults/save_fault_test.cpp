@@ -12,6 +12,7 @@
 
 #include "faulty_run.h"
 #include "support/run.h"
+#include "support/script.h"
 #include "support/screen_text.h"
 
 namespace savefaults {
@@ -48,12 +49,13 @@ std::vector<std::uint8_t> dump(const fs::path& p) { return testing_support::read
 // Paints on object 0 and stores it, so a save that went through would change every file but the
 // .dat; saves as Z; then shows that the editor still answers (keypad + to object 1) and quits.
 std::string script(const fs::path& work, bool dumps) {
-    std::string s = "key Space\nwait 100\nmouse 60 70\npress left\nwait 50\nmouse 90 100\nwait 50\nrelease left\n"
-                    "wait 50\nkey KP+\nwait 100\nkey KP-\nwait 100\nkey s\ntype Z\nkey Enter\nwait 300\n";
-    if (dumps) s += "mouse 319 199\nwait 100\ndump " + (work / "saved.bin").string() + "\n";
-    s += "key KP+\nwait 100\n";
-    if (dumps) s += "dump " + (work / "goes_on.bin").string() + "\n";
-    return s + "key Esc\nkey y\n";
+    testing_support::Script s;
+    s.key("Space", 100).mouse(60, 70).press().wait(50).mouse(90, 100).wait(50).release().wait(50);
+    s.key("KP+", 100).key("KP-", 100).save_as("Z", 0, 300);
+    if (dumps) s.mouse(319, 199).wait(100).dump((work / "saved.bin").string());
+    s.key("KP+", 100);
+    if (dumps) s.dump((work / "goes_on.bin").string());
+    return s.key("Esc").key("y");
 }
 
 struct Outcome {
