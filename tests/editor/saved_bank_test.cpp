@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "editor_screen.h"
+#include "support/bank_files.h"
 #include "support/run.h"
 
 using namespace editor_testing;
@@ -10,23 +11,20 @@ using testing_support::run_script;
 
 namespace {
 
+// What the save left, through the shared model of the files.
 struct Saved {
-    std::vector<std::uint8_t> inf, dat;
-    int flag(int k) const { return word(inf, 272 * k + 8); }
-    std::uint8_t pixel(int k, int r, int c) const { return inf.at(272 * k + 12 + 16 * r + c); }
-    int objcount(int row) const { return word(dat, 66 * row + 22); }
-    static int word(const std::vector<std::uint8_t>& b, int at) {
-        return static_cast<std::int16_t>(b.at(at) | b.at(at + 1) << 8);
-    }
+    bankfile::Bank bank;
+    int flag(int k) const { return bank.records.at(k).flag; }
+    std::uint8_t pixel(int k, int r, int c) const { return bank.records.at(k).pixels.at(bankfile::object_side * r + c); }
+    int objcount(int row) const { return bank.rows.at(row).objcount; }
 };
 
 Saved save_after(const std::string& steps) {
-    const auto run = run_script("pixane", std::string(start) + steps + key("s") + "type bank\n" + key("Enter") + quit);
+    const auto run = run_script("pixane", std::string(start) + steps + key("s") + testing_support::Script().type("bank").text() + key("Enter") + quit);
     EXPECT_EQ(run.status, 0);
-    Saved s{run.file("bank.inf"), run.file("bank.dat")};
-    EXPECT_EQ(s.inf.size(), 27200u);
-    EXPECT_EQ(s.dat.size(), 660u);
-    return s;
+    const testing_support::Saved files = testing_support::read_saved(run.dir, "bank");
+    EXPECT_TRUE(files.whole()) << "the .inf of 27200 bytes and the .dat of 660";
+    return {files.bank()};
 }
 
 }  // namespace
