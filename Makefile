@@ -81,3 +81,19 @@ fuzz: deps
 			failed=1; grep -E 'runtime error|ERROR|SUMMARY|fuzz property|Test unit written' $$root/fuzz-$$t.log; \
 		fi; \
 	done; exit $$failed
+
+# The programs in the browser: emscripten from the distribution, its own build directory, the
+# site in $(WEB_BUILD)/site. `make serve-web` serves it on the loopback.
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8017
+.PHONY: web serve-web
+
+web: deps
+	@export NODE_PATH=/usr/share/nodejs; \
+	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+		-DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node >/dev/null && \
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+
+serve-web: web
+	@echo "pixane in the browser: http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops the server)"
+	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)/site
