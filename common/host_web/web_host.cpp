@@ -28,15 +28,13 @@ namespace web {
 
 namespace {
 
-// The page's event records: a kind and five numbers.
+// The page's event records: a kind and five numbers. A mouse record is the position over the
+// canvas and the canvas's size, in sixteenths of a CSS pixel, and the buttons.
 enum Event : std::int32_t { key_down = 1, key_up = 2, mouse = 3, focus_lost = 4, screenshot = 5 };
 constexpr int event_ints = 6;
 constexpr int events_per_take = 64;
 // Modifier bits of a key record.
 constexpr std::int32_t mod_shift = 1, mod_caps = 2, mod_num = 4, mod_other = 8;
-// Mouse positions come in sixteenths of a CSS pixel, so that the driver's half pixels fall
-// where the pointer is even on a canvas smaller than 640 pixels across.
-constexpr int mouse_subpixels = 16;
 
 // As the window host: polls that found nothing this many times in a row are a program waiting
 // for input, and sleep to the next frame or event.
@@ -139,7 +137,7 @@ void WebHost::handle(const std::int32_t* e, std::uint64_t t_ns) {
             break;
         }
         case mouse: {
-            const window::Rect canvas{0, 0, e[4] * mouse_subpixels, e[5] * mouse_subpixels};
+            const window::Rect canvas{0, 0, e[4], e[5]};
             const window::DriverPoint p = window::driver_point(canvas, e[1], e[2]);
             feed_.report({p.x, p.y, e[3]});
             break;
@@ -169,8 +167,13 @@ void WebHost::draw_if_due(std::uint64_t t_ns) {
     const window::Picture::Key key = picture_.key();
     if (shown_any_ && key == shown_) return;
     picture_.compose(composed_);
-    to_rgba(composed_, rgba_);
-    web_draw(rgba_.data(), composed_.width, composed_.height);
+    // The canvas starts black: drawing the black screen the machine starts with would only hold
+    // up the program's first real picture.
+    const bool black = std::all_of(composed_.pixels.begin(), composed_.pixels.end(), [](std::uint32_t p) { return p == 0; });
+    if (shown_any_ || !black) {
+        to_rgba(composed_, rgba_);
+        web_draw(rgba_.data(), composed_.width, composed_.height);
+    }
     shown_ = key;
     shown_any_ = true;
     next_draw_ns_ = std::max(next_draw_ns_, t_ns - std::min(t_ns, draw_period_ns)) + draw_period_ns;

@@ -1,0 +1,504 @@
+// The page's side of the web host: the canvas, the keys and the mouse, the sound, the files, and
+// the program's start and end. The program itself (PROGRAM.js + .wasm) asks for these through
+// Module.host; see common/host_web/web_host.cpp.
+'use strict';
+
+(() => {
+  const boot = window.pixaneBoot;
+  const program = boot.program;
+  const params = new URLSearchParams(location.search);
+  const $ = (id) => document.getElementById(id);
+  const canvas = $('screen');
+  const stage = $('stage');
+  const g = canvas.getContext('2d', { alpha: false });
+  const dir = '/files';
+
+  // What the page measured, for the benchmark and the tests.
+  const stats = window.pixaneStats = { firstPictureMs: null, draws: 0, retraces: [], status: null, output: [] };
+
+  for (const a of $('programs').querySelectorAll('a')) {
+    if (a.textContent === program) a.setAttribute('aria-current', 'page');
+  }
+
+  // ---- the picture ----------------------------------------------------------------------------
+
+  // 4:3 as the monitor showed it, or square pixels (?aspect=square).
+  const square = params.get('aspect') === 'square';
+  function fit() {
+    const r = stage.getBoundingClientRect();
+    const ratio = square ? canvas.width / canvas.height : 4 / 3;
+    const dpr = window.devicePixelRatio || 1;
+    let w = Math.min(r.width, r.height * ratio);
+    w = Math.floor(w * dpr) / dpr;
+    const h = Math.floor((w / ratio) * dpr) / dpr;
+    canvas.style.width = w + 'px';
+    canvas.style.height = h + 'px';
+  }
+  new ResizeObserver(fit).observe(stage);
+
+  function draw(rgba, w, h) {
+    if (canvas.width !== w || canvas.height !== h) {
+      canvas.width = w;
+      canvas.height = h;
+      fit();
+    }
+    g.putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), w, h), 0, 0);
+    stats.draws++;
+    if (stats.firstPictureMs === null) stats.firstPictureMs = performance.now();
+  }
+
+  function screenshot(name, rgba, w, h) {
+    const c = document.createElement('canvas');
+    c.width = w;
+    c.height = h;
+    c.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer), w, h), 0, 0);
+    const n = (Number(localStorage.getItem('pixane.screenshots')) || 0) + 1;
+    localStorage.setItem('pixane.screenshots', String(n));
+    c.toBlob((blob) => PixaneFiles.download(blob, `${name}-${String(n).padStart(4, '0')}.png`), 'image/png');
+  }
+
+  function toggleFullscreen() {
+    if (document.fullscreenElement) document.exitFullscreen();
+    else stage.requestFullscreen?.().catch(() => {});
+  }
+  $('full').onclick = toggleFullscreen;
+
+  // ---- input ----------------------------------------------------------------------------------
+
+  const events = [];  // records of six numbers, taken by the program
+  function post(...record) {
+    while (record.length < 6) record.push(0);
+    events.push(record);
+    if (waiting && waiting.wakeOnInput) waiting.finish();
+  }
+  function takeEvents(heap, at, max) {
+    const n = Math.min(max, events.length);
+    for (let i = 0; i < n; i++) heap.set(events[i], at + i * 6);
+    events.splice(0, n);
+    return n;
+  }
+
+  // KeyboardEvent.code to the key's USB HID usage, the position the program's key table uses.
+  const usages = {};
+  'ABCDEFGHIJKLMNOPQRSTUVWXYZ'.split('').forEach((c, i) => { usages['Key' + c] = 4 + i; });
+  '1234567890'.split('').forEach((c, i) => { usages['Digit' + c] = 30 + i; });
+  for (let i = 1; i <= 12; i++) usages['F' + i] = 57 + i;
+  '1234567890'.split('').forEach((c, i) => { usages['Numpad' + c] = 89 + i; });
+  Object.assign(usages, {
+    Enter: 40, Escape: 41, Backspace: 42, Tab: 43, Space: 44, Minus: 45, Equal: 46, BracketLeft: 47,
+    BracketRight: 48, Backslash: 49, Semicolon: 51, Quote: 52, Backquote: 53, Comma: 54, Period: 55,
+    Slash: 56, CapsLock: 57, PrintScreen: 70, ScrollLock: 71, Pause: 72, Insert: 73, Home: 74,
+    PageUp: 75, Delete: 76, End: 77, PageDown: 78, ArrowRight: 79, ArrowLeft: 80, ArrowDown: 81,
+    ArrowUp: 82, NumLock: 83, NumpadDivide: 84, NumpadMultiply: 85, NumpadSubtract: 86,
+    NumpadAdd: 87, NumpadEnter: 88, NumpadDecimal: 99, IntlBackslash: 100,
+  });
+
+  // The character the user's layout prints on a key without modifiers, where the browser tells.
+  let layout = null;
+  navigator.keyboard?.getLayoutMap?.().then((m) => { layout = m; }, () => {});
+  function printed(e) {
+    const fromLayout = layout?.get(e.code);
+    if (fromLayout && [...fromLayout].length === 1) return fromLayout.codePointAt(0);
+    if ([...e.key].length !== 1) return 0;
+    if (!e.shiftKey) return e.key.codePointAt(0);
+    const lower = e.key.toLowerCase();
+    return lower !== e.key && /^[a-z]$/.test(lower) ? lower.codePointAt(0) : 0;
+  }
+
+  function keyRecord(kind, e, usage) {
+    const mods = (e.shiftKey ? 1 : 0) | (e.getModifierState('CapsLock') ? 2 : 0) |
+      (e.getModifierState('NumLock') ? 4 : 0) | (e.ctrlKey || e.altKey || e.metaKey ? 8 : 0);
+    post(kind, usage, printed(e), mods);
+  }
+
+  window.addEventListener('keydown', (e) => {
+    if (e.target instanceof HTMLInputElement) return;
+    if (!running) {
+      if (e.key === 'Enter' && !$('ended').hidden) { e.preventDefault(); restart(); }
+      return;
+    }
+    sound.start();
+    // The host's own keys, as in the window: F11 or Alt+Enter full screen, F12 a picture.
+    if (e.code === 'F11' || (e.altKey && e.code === 'Enter')) {
+      e.preventDefault();
+      if (!e.repeat) toggleFullscreen();
+      return;
+    }
+    if (e.code === 'F12') {
+      e.preventDefault();
+      if (!e.repeat) post(5);
+      return;
+    }
+    const usage = usages[e.code];
+    if (usage === undefined) return;
+    // Keys with Ctrl, Alt or the system key are the browser's (the programs know none of them);
+    // every other key is the program's, kept from the browser (F1 help, F5 reload, the arrows,
+    // the page keys, Esc, Backspace...).
+    if (e.ctrlKey || e.altKey || e.metaKey) {
+      keyRecord(1, e, usage);  // ends the key's repeat, as on the PC
+      return;
+    }
+    e.preventDefault();
+    if (!e.repeat) keyRecord(1, e, usage);  // the program's keyboard repeats at its own rate
+  });
+  window.addEventListener('keyup', (e) => {
+    const usage = usages[e.code];
+    if (usage === undefined || !running) return;
+    if (!(e.ctrlKey || e.altKey || e.metaKey)) e.preventDefault();
+    keyRecord(2, e, usage);
+  });
+  window.addEventListener('blur', () => post(4));
+
+  // The mouse in sixteenths of a CSS pixel over the canvas; the program makes driver units.
+  function mouse(e) {
+    const r = canvas.getBoundingClientRect();
+    post(3, Math.floor((e.clientX - r.left) * 16), Math.floor((e.clientY - r.top) * 16), e.buttons & 7,
+      Math.round(r.width * 16), Math.round(r.height * 16));
+  }
+  canvas.addEventListener('pointermove', (e) => { if (running) mouse(e); });
+  canvas.addEventListener('pointerdown', (e) => {
+    sound.start();
+    canvas.setPointerCapture(e.pointerId);  // a stroke goes on when it leaves the canvas
+    e.preventDefault();
+    if (running) mouse(e);
+  });
+  canvas.addEventListener('pointerup', (e) => { if (running) mouse(e); });
+  canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+  canvas.addEventListener('mousedown', (e) => e.preventDefault());  // no middle-button scrolling
+  canvas.addEventListener('auxclick', (e) => e.preventDefault());
+
+  // ---- sleeping -------------------------------------------------------------------------------
+
+  // setTimeout wakes up to a millisecond early or late: it is set ~2 ms short of the deadline,
+  // and the rest is waited through message-channel turns, which cost little and are not clamped.
+  const channel = new MessageChannel();
+  let waiting = null;
+  channel.port1.onmessage = () => waiting?.check();
+  function sleep(deadlineMs, wakeOnInput) {
+    files.persistSoon();
+    return new Promise((resolve) => {
+      const w = {
+        wakeOnInput,
+        timer: 0,
+        finish() {
+          clearTimeout(w.timer);
+          if (waiting === w) waiting = null;
+          resolve();
+        },
+        check() {
+          if (waiting !== w) return;
+          const left = deadlineMs - performance.now();
+          if (left <= 0 || (wakeOnInput && events.length)) w.finish();
+          else if (left > 3) w.timer = setTimeout(() => w.check(), left - 2);
+          else channel.port2.postMessage(0);
+        },
+      };
+      waiting = w;
+      w.check();
+    });
+  }
+
+  // ---- sound ----------------------------------------------------------------------------------
+
+  // A square wave through Web Audio. Each change is placed on the sound's clock at the moment
+  // the program made it, a fixed latency later, so that a 20 ms click stays 20 ms long.
+  const sound = (() => {
+    let ctx = null, osc = null, gain = null;
+    let hz = 0;
+    const latency = 0.03;
+    function when(atMs) {
+      const ts = ctx.getOutputTimestamp?.();
+      const offset = ts && ts.performanceTime ? ts.contextTime - ts.performanceTime / 1000 : ctx.currentTime - performance.now() / 1000;
+      return Math.max(ctx.currentTime, atMs / 1000 + offset + latency);
+    }
+    function apply(atMs) {
+      const t = when(atMs);
+      if (hz > 0) osc.frequency.setValueAtTime(hz, t);
+      gain.gain.setValueAtTime(hz > 0 ? 0.12 : 0, t);
+    }
+    return {
+      // Browsers let a page sound only after the user has pressed something.
+      start() {
+        if (ctx) {
+          if (ctx.state === 'suspended') ctx.resume();
+          return;
+        }
+        try {
+          ctx = new AudioContext();
+        } catch {
+          return;
+        }
+        osc = ctx.createOscillator();
+        osc.type = 'square';
+        gain = ctx.createGain();
+        gain.gain.value = 0;
+        osc.connect(gain).connect(ctx.destination);
+        osc.start();
+        apply(performance.now());
+      },
+      set(newHz, atMs) {
+        hz = newHz;
+        stats.speaker = newHz;
+        if (ctx) apply(atMs);
+      },
+    };
+  })();
+
+  // ---- files ----------------------------------------------------------------------------------
+
+  const files = (() => {
+    let kept = null;      // the last state written to the browser's storage (name -> entry)
+    let loaded = null;    // the promise of the stored files, asked for at once
+    let fs = null;        // the running program's file system
+    let signature = '';
+    let lastCheck = 0;
+    let writing = Promise.resolve();
+
+    loaded = PixaneFiles.readAll().catch((err) => {
+      status('The browser keeps no files for this page: ' + err.message);
+      return new Map();
+    });
+
+    function list() {
+      if (!fs) return [];
+      return fs.readdir(dir).filter((n) => n !== '.' && n !== '..').map((name) => {
+        const st = fs.stat(dir + '/' + name);
+        return { name, size: st.size, mtime: st.mtime.getTime(), isFile: fs.isFile(st.mode) };
+      }).filter((f) => f.isFile).sort((a, b) => a.name.localeCompare(b.name));
+    }
+
+    // The directory as it stands now, written in one transaction when it changed.
+    function persist() {
+      if (!fs) return writing;
+      const now = list();
+      const sig = JSON.stringify(now.map((f) => [f.name, f.size, f.mtime]));
+      if (sig === signature) return writing;
+      signature = sig;
+      const snapshot = new Map(now.map((f) => [f.name, { data: fs.readFile(dir + '/' + f.name), mtime: f.mtime }]));
+      kept = snapshot;
+      render(now);
+      writing = writing.then(() => PixaneFiles.writeAll(snapshot)).catch((err) => {
+        status('Could not keep the files in this browser: ' + err.message);
+        signature = '';
+      });
+      return writing;
+    }
+
+    return {
+      // Puts the kept files into a new program's file system before it starts.
+      async mount(FS) {
+        const stored = kept || await loaded;
+        FS.mkdir(dir);
+        for (const [name, f] of stored) {
+          FS.writeFile(dir + '/' + name, f.data);
+          const t = f.mtime || Date.now();
+          FS.utime(dir + '/' + name, t, t);
+        }
+        FS.chdir(dir);
+        fs = FS;
+        signature = JSON.stringify(list().map((f) => [f.name, f.size, f.mtime]));
+        kept = stored;
+        render(list());
+      },
+      // Called at every sleep of the program: at most a few times a second, a look at the files.
+      persistSoon() {
+        const t = performance.now();
+        if (t - lastCheck < 250) return;
+        lastCheck = t;
+        persist();
+      },
+      persist,
+      add(name, data) {
+        fs.writeFile(dir + '/' + name, data);
+      },
+      remove(name) {
+        fs.unlink(dir + '/' + name);
+      },
+      read(name) {
+        return fs.readFile(dir + '/' + name);
+      },
+      exists(name) {
+        return list().some((f) => f.name === name);
+      },
+      list,
+    };
+  })();
+
+  function status(text) {
+    $('status').textContent = text;
+  }
+
+  function render(entries) {
+    const table = $('list');
+    table.replaceChildren();
+    const stems = new Map();
+    for (const f of entries) {
+      const s = PixaneFiles.stemOf(f.name);
+      if (s !== null) stems.set(s, (stems.get(s) || 0) + 1);
+    }
+    for (const f of entries) {
+      const tr = table.insertRow();
+      tr.insertCell().textContent = f.name;
+      const size = tr.insertCell();
+      size.className = 'size';
+      size.textContent = f.size;
+      const actions = tr.insertCell();
+      const button = (label, title, action) => {
+        const b = document.createElement('button');
+        b.textContent = label;
+        b.title = title;
+        b.onclick = action;
+        actions.append(b);
+      };
+      button('⤓', 'Export ' + f.name, () => PixaneFiles.download(new Blob([files.read(f.name)]), f.name));
+      const stem = PixaneFiles.stemOf(f.name);
+      if (stem !== null && stems.get(stem) > 1 && PixaneFiles.stemOf(f.name) && f.name.toLowerCase().endsWith('.map')) {
+        button('set', `Export the set ${stem} (one .zip)`, () => exportSet(stem));
+      }
+      button('✕', 'Delete ' + f.name, () => {
+        if (!confirm(`Delete ${f.name} from this browser?`)) return;
+        files.remove(f.name);
+        files.persist();
+      });
+    }
+    if (!entries.length) table.insertRow().insertCell().textContent = 'No files yet.';
+  }
+
+  function exportSet(stem) {
+    const entries = files.list().filter((f) => PixaneFiles.stemOf(f.name) === stem)
+      .map((f) => ({ name: f.name, data: files.read(f.name), mtime: f.mtime }));
+    PixaneFiles.download(PixaneFiles.zip(entries), stem + '.zip');
+  }
+
+  // Files from the picker or a drop; a .zip is opened and its files taken.
+  async function importFiles(list) {
+    const taken = [];
+    const problems = [];
+    for (const file of list) {
+      const data = new Uint8Array(await file.arrayBuffer());
+      let entries = [{ name: file.name, data }];
+      if (/\.zip$/i.test(file.name)) {
+        try {
+          entries = await PixaneFiles.unzip(data);
+        } catch (err) {
+          problems.push(`${file.name}: ${err.message}`);
+          continue;
+        }
+      }
+      for (const e of entries) {
+        const name = PixaneFiles.cleanName(e.name);
+        if (!name) {
+          problems.push(`${e.name}: not a file name the programs can use`);
+          continue;
+        }
+        files.add(name, e.data);
+        taken.push(name);
+      }
+    }
+    await files.persist();
+    status((taken.length ? `Imported ${taken.join(', ')}. ` : '') + problems.join('; '));
+  }
+
+  $('toggle-files').onclick = () => {
+    const panel = $('files');
+    panel.hidden = !panel.hidden;
+    $('toggle-files').setAttribute('aria-expanded', String(!panel.hidden));
+  };
+  $('import').onclick = () => $('picker').click();
+  $('picker').onchange = () => {
+    importFiles([...$('picker').files]);
+    $('picker').value = '';
+  };
+  window.addEventListener('dragover', (e) => {
+    e.preventDefault();
+    document.body.classList.add('dragging');
+  });
+  window.addEventListener('dragleave', (e) => {
+    if (!e.relatedTarget) document.body.classList.remove('dragging');
+  });
+  window.addEventListener('drop', (e) => {
+    e.preventDefault();
+    document.body.classList.remove('dragging');
+    if (e.dataTransfer?.files?.length) importFiles([...e.dataTransfer.files]);
+  });
+  $('add-samples').onclick = async () => {
+    const names = [];
+    for (const stem of ['numb', 'mirx1']) for (const ext of ['map', 'std', 'inf', 'dat']) names.push(`${stem}.${ext}`);
+    const there = names.filter((n) => files.exists(n));
+    if (there.length && !confirm(`Replace ${there.join(', ')} with the samples?`)) return;
+    try {
+      const got = await Promise.all(names.map(async (n) => {
+        const r = await fetch('samples/' + n);
+        if (!r.ok) throw new Error(`samples/${n}: ${r.status}`);
+        return [n, new Uint8Array(await r.arrayBuffer())];
+      }));
+      for (const [n, data] of got) files.add(n, data);
+      await files.persist();
+      status('Added the samples numb and mirx1.');
+    } catch (err) {
+      status('Could not fetch the samples: ' + err.message);
+    }
+  };
+  window.addEventListener('pagehide', () => files.persist());
+  document.addEventListener('visibilitychange', () => { if (document.hidden) files.persist(); });
+
+  // ---- the program ----------------------------------------------------------------------------
+
+  let running = false;
+  let compiled = null;  // the program's code, compiled once for every start
+  const host = {
+    takeEvents, draw, screenshot, sleep,
+    speaker: (hz, atMs) => sound.set(hz, atMs),
+    wantsRetraces: params.has('retraces'),
+    retrace: (frame, atMs) => stats.retraces.push(atMs),
+    ended(code) {
+      running = false;
+      stats.status = code;
+      sound.set(0, performance.now());
+      files.persist();
+      // The program's last lines, as they stayed on the screen after it ended.
+      const lines = stats.output.slice(-24);
+      $('closing').textContent = (lines.length ? lines.join('\n') + '\n\n' : '') + `${program} ended` + (code ? ` (status ${code})` : '') + '.';
+      $('ended').hidden = false;
+      $('restart').focus();
+    },
+  };
+
+  async function start() {
+    stats.output = [];
+    stats.status = null;
+    $('ended').hidden = true;
+    const factory = window['create_' + program];
+    const options = {
+      host,
+      print: (line) => stats.output.push(line),
+      printErr: (line) => stats.output.push(line),
+      instantiateWasm(imports, receive) {
+        const ready = compiled
+          ? WebAssembly.instantiate(compiled, imports).then((instance) => ({ instance, module: compiled }))
+          : WebAssembly.instantiateStreaming(boot.wasm, imports);
+        ready.then((r) => {
+          compiled = r.module;
+          receive(r.instance, r.module);
+        }, (err) => status('The program could not start: ' + err.message));
+        return {};
+      },
+    };
+    const M = await factory(options);
+    await files.mount(M.FS);
+    running = true;
+    M.callMain([]);
+  }
+
+  function restart() {
+    files.persist().then(start);
+  }
+  $('restart').onclick = restart;
+  $('shot').onclick = () => { if (running) post(5); };
+
+  function go() {
+    if (window['create_' + program]) start();
+    else boot.loaded = start;
+  }
+  go();
+})();
