@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "host_window/keymap.h"
-#include "host_window/speaker_wave.h"
-#include "host_window/viewport.h"
+#include "host_kit/keymap.h"
+#include "host_kit/speaker_wave.h"
+#include "host_kit/viewport.h"
 #include "pc/render.h"
 #include "pc/timing.h"
 
@@ -119,7 +119,7 @@ void WebHost::handle(const std::int32_t* e, std::uint64_t t_ns) {
             const auto printed = static_cast<char32_t>(e[2]);
             const std::int32_t mods = e[3];
             shift_held_ = (mods & mod_shift) != 0;
-            const auto key = window::translate_key(usage, printed);
+            const auto key = host_kit::translate_key(usage, printed);
             if (e[0] == key_up) {
                 if (key) typematic_.key_up(*key);
                 return;
@@ -137,8 +137,8 @@ void WebHost::handle(const std::int32_t* e, std::uint64_t t_ns) {
             break;
         }
         case mouse: {
-            const window::Rect canvas{0, 0, e[4], e[5]};
-            const window::DriverPoint p = window::driver_point(canvas, e[1], e[2]);
+            const host_kit::Rect canvas{0, 0, e[4], e[5]};
+            const host_kit::DriverPoint p = host_kit::driver_point(canvas, e[1], e[2]);
             feed_.report({p.x, p.y, e[3]});
             break;
         }
@@ -164,7 +164,7 @@ void WebHost::service(std::uint64_t t_ns) {
 
 void WebHost::draw_if_due(std::uint64_t t_ns) {
     if (picture_.empty() || t_ns < next_draw_ns_) return;
-    const window::Picture::Key key = picture_.key();
+    const host_kit::Picture::Key key = picture_.key();
     if (shown_any_ && key == shown_) return;
     picture_.compose(composed_);
     // The canvas starts black: drawing the black screen the machine starts with would only hold
@@ -249,7 +249,7 @@ void WebHost::present(std::uint64_t frame_index, const pc::Frame& frame) {
 }
 
 void WebHost::speaker(std::uint32_t hz) {
-    web_speaker(hz == 0 ? 0.0 : window::timer_tone_hz(hz), web_clock_ms());
+    web_speaker(hz == 0 ? 0.0 : host_kit::timer_tone_hz(hz), web_clock_ms());
 }
 
 int run_web(const char* program_name) {
@@ -259,7 +259,6 @@ int run_web(const char* program_name) {
     {
         WebHost host(program_name);
         pc::Machine machine(host);
-        host.attach(machine);
         status = pc::run_program(machine);
         // What is still waiting to be drawn (the program's last picture) is shown.
         host.flush();

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "host.h"
-#include "host_window/mouse_feed.h"
-#include "host_window/picture.h"
-#include "host_window/typematic.h"
+#include "host_kit/mouse_feed.h"
+#include "host_kit/picture.h"
+#include "host_kit/typematic.h"
 #include "pc/machine.h"
 
 namespace web {
@@ -20,7 +20,7 @@ class WebHost final : public pc::Host {
 public:
     explicit WebHost(std::string program);
 
-    void attach(pc::Machine& machine) { machine_ = &machine; }
+    void attach(pc::Machine& machine) override { machine_ = &machine; }
 
     std::uint64_t now_ns() override;
     void idle_poll(pc::PollKind kind, std::uint64_t ns, std::uint64_t next_frame_ns) override;
@@ -51,15 +51,15 @@ private:
     const std::string program_;
     pc::Machine* machine_ = nullptr;
 
-    window::Picture picture_;
+    host_kit::Picture picture_;
     pc::Image composed_;
     std::vector<std::uint8_t> rgba_;
-    window::Picture::Key shown_{};
+    host_kit::Picture::Key shown_{};
     bool shown_any_ = false;
     std::uint64_t next_draw_ns_ = 0;
 
-    window::MouseFeed feed_;
-    window::Typematic typematic_;
+    host_kit::MouseFeed feed_;
+    host_kit::Typematic typematic_;
     bool shift_held_ = false;
 
     int idle_polls_ = 0;

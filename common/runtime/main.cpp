@@ -3,9 +3,19 @@
 #include <cstdlib>
 #include <string_view>
 
+// The page's build leaves the headless host out: its scripts and streams would double the
+// page's code, and a page has no script to run.
+#ifndef PIXANE_WITH_HEADLESS
+#define PIXANE_WITH_HEADLESS 1
+#endif
+#if PIXANE_WITH_HEADLESS
 #include "host_headless/headless_host.h"
+#endif
 #if PIXANE_WITH_WINDOW
 #include "host_window/window_host.h"
+#endif
+#if PIXANE_WITH_WEB
+#include "host_web/web_host.h"
 #endif
 
 namespace {
@@ -18,10 +28,15 @@ struct HostChoice {
 // The hosts this build has. The first is the one a program gets when PIXANE_HOST names none of
 // them; a new host is one more line here (and its library in common/CMakeLists.txt).
 constexpr std::array hosts{
+#if PIXANE_WITH_WEB
+    HostChoice{"web", web::run_web},
+#endif
 #if PIXANE_WITH_WINDOW
     HostChoice{"window", window::run_window},
 #endif
+#if PIXANE_WITH_HEADLESS
     HostChoice{"headless", [](const char*) { return headless::run_headless(); }},
+#endif
 };
 
 }  // namespace
