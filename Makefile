@@ -25,6 +25,7 @@ test: build sanitize-build
 	@cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --output-on-failure -j $(JOBS) -LE window
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@$(MAKE) --no-print-directory test-web
 
 sanitize-build: deps
 	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPIXANE_SANITIZE=ON >/dev/null
@@ -39,7 +40,7 @@ demo: build
 	@cd $(BUILD)/samples && ../anim && ../num
 
 clean:
-	@rm -rf $(BUILD) $(SANITIZE_BUILD)
+	@rm -rf $(BUILD) $(SANITIZE_BUILD) $(WEB_BUILD)
 
 # The documentation's screenshots, remade by scripts; installing (PREFIX=/usr/local unless
 # given); the Debian package, in $(BUILD)/package.
@@ -86,13 +87,21 @@ fuzz: deps
 # site in $(WEB_BUILD)/site. `make serve-web` serves it on the loopback.
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8017
-.PHONY: web serve-web
+.PHONY: web serve-web test-web bench-web
 
 web: deps
 	@export NODE_PATH=/usr/share/nodejs; \
 	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
-		-DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node >/dev/null && \
+		-DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node -DPIXANE_NATIVE_BUILD=$(CURDIR)/$(BUILD) >/dev/null && \
 	cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# The browser tools the tests drive Chromium with, as the lockfile pins them.
+tests/web/node_modules/.package-lock.json: tests/web/package-lock.json
+	@cd tests/web && npm ci --no-audit --no-fund --loglevel=error
+
+# The browser build against the native one, and the page in headless Chromium.
+test-web: build web tests/web/node_modules/.package-lock.json
+	@cd $(WEB_BUILD) && ctest --output-on-failure -L web
 
 serve-web: web
 	@echo "pixane in the browser: http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops the server)"

@@ -11,7 +11,12 @@ packages=(
   xvfb xauth xdotool x11-utils libx11-dev libxext-dev
   libxml2-utils
   dpkg-dev man-db desktop-file-utils
+  emscripten binaryen chromium
 )
+# node and npm for the browser build and its tests: the distribution's, unless another node
+# package already gives them.
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -46,6 +46,8 @@ constexpr std::uint64_t draw_period_ns = 16'666'667;
 // The machine comes on most of a frame before the page starts it, so that its first frame ends
 // just after the program has drawn its first screen.
 constexpr std::uint64_t first_frame_lead_ns = 2'000'000;
+// How late the page's timers may wake a wait and still count as on time.
+constexpr std::uint64_t late_wake_ns = 5'000'000;
 
 std::uint64_t clock_origin_ns = 0;  // the page's clock when the machine came on, less the lead
 double clock_origin_ms = 0;
@@ -223,6 +225,7 @@ void WebHost::wait_until(std::uint64_t deadline_ns) {
     for (;;) {
         const std::uint64_t t = clock_ns();
         if (t >= deadline_ns) {
+            woke_for_ns_ = deadline_ns;
             yield_if_long(t);
             return;
         }
@@ -249,7 +252,12 @@ void WebHost::present(std::uint64_t frame_index, const pc::Frame& frame) {
 }
 
 void WebHost::speaker(std::uint32_t hz) {
-    web_speaker(hz == 0 ? 0.0 : host_kit::timer_tone_hz(hz), web_clock_ms());
+    // A change the program makes right after a wait belongs to the wait's end, not to the moment
+    // the page's timer woke it, which may be a few milliseconds later: num's 20 ms clicks stay
+    // 20 ms long. The sound is played a fixed latency behind, so the moment is still to come.
+    std::uint64_t t = clock_ns();
+    if (t >= woke_for_ns_ && t - woke_for_ns_ < late_wake_ns) t = woke_for_ns_;
+    web_speaker(hz == 0 ? 0.0 : host_kit::timer_tone_hz(hz), to_page_ms(t));
 }
 
 int run_web(const char* program_name) {

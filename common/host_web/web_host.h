@@ -65,6 +65,7 @@ private:
     int idle_polls_ = 0;
     std::uint64_t keys_pressed_ = 0;
     std::uint64_t last_yield_ns_ = 0;
+    std::uint64_t woke_for_ns_ = 0;  // the deadline of the wait the program last returned from
     bool wants_retraces_ = false;  // the page measures the retrace pace
 };
 

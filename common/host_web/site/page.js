@@ -14,7 +14,7 @@
   const dir = '/files';
 
   // What the page measured, for the benchmark and the tests.
-  const stats = window.pixaneStats = { firstPictureMs: null, draws: 0, retraces: [], status: null, output: [] };
+  const stats = window.pixaneStats = { firstPictureMs: null, draws: 0, retraces: [], speakerLog: [], status: null, output: [] };
 
   for (const a of $('programs').querySelectorAll('a')) {
     if (a.textContent === program) a.setAttribute('aria-current', 'page');
@@ -238,7 +238,7 @@
       },
       set(newHz, atMs) {
         hz = newHz;
-        stats.speaker = newHz;
+        if (stats.speakerLog.length < 100000) stats.speakerLog.push([atMs, newHz]);
         if (ctx) apply(atMs);
       },
     };

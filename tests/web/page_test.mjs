@@ -1,0 +1,312 @@
+// The page in headless Chromium, driven as a user drives it: keys, the mouse, the files panel.
+//   node page_test.mjs NATIVE_BUILD WEB_BUILD
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { launch, open, serve, sleep } from './browser.mjs';
+
+const [nativeBuild, webBuild] = process.argv.slice(2).map((p) => resolve(p));
+let server;
+before(async () => { server = await serve(join(webBuild, 'site')); });
+after(async () => { await server.close(); });
+
+// The canvas as 320 x 200 (or 640 x 400) RGBA bytes.
+async function picture(page) {
+  const { w, h, b64 } = await page.evaluate(() => {
+    const c = document.getElementById('screen');
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let s = '';
+    for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode(...d.subarray(i, i + 0x8000));
+    return { w: c.width, h: c.height, b64: btoa(s) };
+  });
+  const data = Buffer.from(b64, 'base64');
+  return { w, h, data, at: (x, y) => [...data.subarray((y * w + x) * 4, (y * w + x) * 4 + 3)] };
+}
+
+// Client coordinates of the centre of picture pixel (x, y).
+async function pointAt(page, x, y) {
+  const r = await page.evaluate(() => {
+    const b = document.getElementById('screen').getBoundingClientRect();
+    return { left: b.left, top: b.top, width: b.width, height: b.height };
+  });
+  return [r.left + ((x + 0.5) * r.width) / 320, r.top + ((y + 0.5) * r.height) / 200];
+}
+async function mouseTo(page, x, y, steps = 1) {
+  await page.mouse.move(...(await pointAt(page, x, y)), { steps });
+}
+
+// The editor's zoomed grid: cell (row, column) at picture pixel (5 (column + 10) + 2, 5 (row + 13) + 2).
+const cell = (row, column) => [5 * (column + 10) + 2, 5 * (row + 13) + 2];
+const grid = { x0: 50, y0: 65, x1: 131, y1: 146 };  // the grid's box, lines included
+
+// A stroke along row 2 from column 1 to 6, painted with the left button, and the mouse put aside.
+async function stroke(page) {
+  await mouseTo(page, ...cell(2, 1));
+  await sleep(60);
+  await page.mouse.down();
+  for (let c = 2; c <= 6; c++) {
+    await mouseTo(page, ...cell(2, c), 4);
+    await sleep(30);
+  }
+  await page.mouse.up();
+  await sleep(60);
+  await mouseTo(page, 200, 170, 5);
+  await sleep(300);
+}
+// The same strokes for the native editor's headless host.
+const strokeScript = 'mouse 57 77\nwait 60\npress left\nwait 30\n' +
+  [2, 3, 4, 5, 6].map((c) => `mouse ${cell(2, c).join(' ')}\nwait 30\n`).join('') + 'release left\nwait 60\nmouse 200 170\nwait 300\n';
+
+async function keysToEditor(page, text) {
+  for (const ch of text) await page.keyboard.press(ch === ' ' ? 'Space' : ch);
+}
+
+async function storedNames(page) {
+  return page.evaluate(async () => [...(await PixaneFiles.readAll()).keys()].sort());
+}
+
+async function waitFor(what, check, ms = 5000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const v = await check();
+    if (v) return v;
+    if (Date.now() > end) assert.fail('timed out waiting for ' + what);
+    await sleep(50);
+  }
+}
+
+// The entries of a .zip whose files are stored (as the page writes them).
+function unzipStored(buf) {
+  const files = {};
+  let p = 0;
+  while (buf.readUInt32LE(p) === 0x04034b50) {
+    assert.equal(buf.readUInt16LE(p + 8), 0, 'stored');
+    const size = buf.readUInt32LE(p + 18);
+    const nameLength = buf.readUInt16LE(p + 26);
+    const extra = buf.readUInt16LE(p + 28);
+    const name = buf.subarray(p + 30, p + 30 + nameLength).toString();
+    const start = p + 30 + nameLength + extra;
+    files[name] = buf.subarray(start, start + size);
+    p = start + size;
+  }
+  return files;
+}
+
+test('the banner shows, in a 4:3 canvas that the picture fills', async () => {
+  const b = await launch();
+  try {
+    const page = await open(b.browser, server.url);
+    await sleep(200);
+    const pic = await picture(page);
+    assert.ok(pic.w === 320 || pic.w === 640, `canvas ${pic.w} x ${pic.h}`);
+    assert.equal(pic.w * 5, pic.h * 8);
+    // "Pixane 97" in red near the top left; the rest black.
+    let red = 0, other = 0;
+    for (let y = 0; y < pic.h; y++) for (let x = 0; x < pic.w; x++) {
+      const [r, g, bl] = pic.at(x, y);
+      if (r > 120 && g < 60 && bl < 60) { red++; if (y > pic.h * 0.15 || x > pic.w / 4) other++; } else if (r + g + bl > 0) other++;
+    }
+    assert.ok(red > 50, `banner pixels: ${red}`);
+    assert.equal(other, 0);
+    const box = await page.evaluate(() => {
+      const c = document.getElementById('screen').getBoundingClientRect();
+      const s = document.getElementById('stage').getBoundingClientRect();
+      return { cw: c.width, ch: c.height, sw: s.width, sh: s.height, cursor: getComputedStyle(document.getElementById('screen')).cursor };
+    });
+    assert.ok(Math.abs(box.cw / box.ch - 4 / 3) < 0.01, JSON.stringify(box));
+    assert.ok(Math.abs(box.cw - box.sw) < 1 || Math.abs(box.ch - box.sh) < 1, 'fitted to the window');
+    assert.equal(box.cursor, 'none');
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await b.close();
+  }
+});
+
+test('a stroke shows in the working copy; saved, reloaded, loaded back with l; exported as the native editor saves it', async () => {
+  const b = await launch();
+  const downloads = mkdtempSync(join(tmpdir(), 'pixane-downloads-'));
+  const native = mkdtempSync(join(tmpdir(), 'pixane-native-'));
+  try {
+    let page = await open(b.browser, server.url);
+    await page.keyboard.press('Space');
+    await sleep(300);
+    await mouseTo(page, 200, 170, 5);
+    await sleep(300);
+    const before = await picture(page);
+    await stroke(page);
+    const painted = await picture(page);
+
+    // The six cells take the foreground colour; outside the grid, the working copy shows the
+    // same six pixels in a row, and nothing else changed.
+    const colour = painted.at(...cell(2, 1));
+    assert.notDeepEqual(colour, before.at(...cell(2, 1)));
+    for (let c = 1; c <= 6; c++) assert.deepEqual(painted.at(...cell(2, c)), colour, `cell ${c}`);
+    assert.deepEqual(painted.at(...cell(2, 7)), before.at(...cell(2, 7)));
+    const changed = [];
+    for (let y = 0; y < 200; y++) for (let x = 0; x < 320; x++) {
+      // The grid, and the figures above the grid (Sp, Rw, fg), are left out.
+      if (y < grid.y0 || (x >= grid.x0 && x <= grid.x1 && y <= grid.y1)) continue;
+      if (painted.at(x, y).join() !== before.at(x, y).join()) changed.push([x, y]);
+    }
+    assert.equal(changed.length, 6, JSON.stringify(changed));
+    assert.ok(changed.every(([x, y], i) => y === changed[0][1] && x === changed[0][0] + i), JSON.stringify(changed));
+    for (const [x, y] of changed) assert.deepEqual(painted.at(x, y), colour);
+
+    // The object takes the working copy when the editor leaves it (Keypad + and back), then
+    // saved as webtest: the four files reach the browser's storage.
+    await page.keyboard.press('NumpadAdd');
+    await sleep(100);
+    await page.keyboard.press('NumpadSubtract');
+    await sleep(100);
+    await page.keyboard.press('s');
+    await sleep(100);
+    await keysToEditor(page, 'webtest');
+    await page.keyboard.press('Enter');
+    const set = ['webtest.dat', 'webtest.inf', 'webtest.map', 'webtest.std'];
+    await waitFor('the saved set in IndexedDB', async () => (await storedNames(page)).join() === set.join());
+
+    // A new page: the set is still there and loads with l.
+    await page.close();
+    page = await open(b.browser, server.url);
+    await page.keyboard.press('Space');
+    await sleep(300);
+    await page.keyboard.press('l');
+    await sleep(100);
+    await keysToEditor(page, 'webtest');
+    await page.keyboard.press('Enter');
+    await sleep(300);
+    await mouseTo(page, 200, 170, 5);
+    await sleep(300);
+    const loaded = await picture(page);
+    for (let c = 1; c <= 6; c++) assert.deepEqual(loaded.at(...cell(2, c)), colour, `loaded cell ${c}`);
+
+    // Exported as one .zip from the files panel: byte for byte what the native editor saves.
+    const cdp = await page.createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+    await page.click('#toggle-files');
+    await page.click('button[title="Export the set webtest (one .zip)"]');
+    const zipPath = join(downloads, 'webtest.zip');
+    await waitFor('the download', () => existsSync(zipPath) && readFileSync(zipPath).length > 22);
+    const exported = unzipStored(readFileSync(zipPath));
+    assert.deepEqual(Object.keys(exported).sort(), set);
+
+    writeFileSync(join(native, '..', `${native.split('/').pop()}.script`),
+      'key Space\nwait 300\nmouse 200 170\nwait 300\n' + strokeScript + 'key KP+\nwait 100\nkey KP-\nwait 100\nkey s\nwait 100\ntype webtest\nkey Enter\nwait 300\nkey Esc\nkey y\n');
+    const r = spawnSync(join(nativeBuild, 'pixane'), [], {
+      cwd: native, stdio: 'ignore',
+      env: { PATH: process.env.PATH, PIXANE_HOST: 'headless', PIXANE_SCRIPT: join(native, '..', `${native.split('/').pop()}.script`) },
+    });
+    assert.equal(r.status, 0);
+    for (const name of set) assert.ok(exported[name].equals(readFileSync(join(native, name))), `${name} differs from the native save`);
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await b.close();
+    rmSync(downloads, { recursive: true, force: true });
+    rmSync(native, { recursive: true, force: true });
+    rmSync(join(native, '..', `${native.split('/').pop()}.script`), { force: true });
+  }
+});
+
+test('an imported set loads', async () => {
+  const b = await launch();
+  try {
+    const page = await open(b.browser, server.url);
+    const samples = join(nativeBuild, 'samples');
+    const names = ['numb.map', 'numb.std', 'numb.inf', 'numb.dat'];
+    const input = await page.$('#picker');
+    await input.uploadFile(...names.map((n) => join(samples, n)));
+    await waitFor('the import', async () => (await storedNames(page)).join() === [...names].sort().join());
+    await page.keyboard.press('Space');
+    await sleep(300);
+    await mouseTo(page, 200, 170, 5);
+    await sleep(200);
+    const empty = await picture(page);
+    await page.keyboard.press('l');
+    await sleep(100);
+    await keysToEditor(page, 'numb');
+    await page.keyboard.press('Enter');
+    await sleep(400);
+    const loaded = await picture(page);
+    // Object 0 of numb is drawn on the grid: cells that were empty now hold its colours.
+    let filled = 0;
+    for (let row = 0; row < 16; row++) for (let c = 0; c < 16; c++) {
+      if (loaded.at(...cell(row, c)).join() !== empty.at(...cell(row, c)).join()) filled++;
+    }
+    assert.ok(filled > 10, `cells drawn: ${filled}`);
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await b.close();
+  }
+});
+
+test('anim scrolls and num counts with the samples the page adds', async () => {
+  const b = await launch();
+  try {
+    let page = await open(b.browser, server.url);
+    page.on('dialog', (d) => d.accept());
+    await page.click('#toggle-files');
+    await page.click('#add-samples');
+    await waitFor('the samples', async () => (await storedNames(page)).length === 8);
+
+    await page.close();
+    page = await open(b.browser, server.url, '?program=anim');
+    await sleep(300);
+    const a = await picture(page);
+    await sleep(400);
+    const c = await picture(page);
+    let moved = 0, lit = 0;
+    for (let i = 0; i < a.data.length; i += 4) {
+      if (a.data[i] + a.data[i + 1] + a.data[i + 2] > 0) lit++;
+      if (a.data.readUInt32BE(i) !== c.data.readUInt32BE(i)) moved++;
+    }
+    assert.ok(lit > 1000, `anim shows its tiles (${lit} pixels lit)`);
+    assert.ok(moved > 100, `anim scrolls (${moved} pixels changed)`);
+
+    await page.close();
+    page = await open(b.browser, server.url, '?program=num');
+    await sleep(200);
+    await page.keyboard.press('Space');
+    await sleep(300);
+    const n1 = await picture(page);
+    await sleep(1500);  // the page left alone: nothing of the test's holds up its timers
+    const log = await page.evaluate(() => window.pixaneStats.speakerLog);
+    const n2 = await picture(page);
+    assert.notDeepEqual(n1.data, n2.data, 'the count moves on');
+    const clicks = [];
+    for (let i = 0; i + 1 < log.length; i++) if (log[i][1] > 0 && log[i + 1][1] === 0) clicks.push(log[i + 1][0] - log[i][0]);
+    assert.ok(clicks.length >= 30, `clicks: ${clicks.length}`);
+    clicks.sort((x, y) => x - y);
+    const median = clicks[clicks.length >> 1];
+    assert.ok(Math.abs(median - 20) < 0.5, `clicks of ${clicks.join(', ')} ms`);
+    assert.ok(clicks[0] > 15 && clicks.at(-1) < 30, `clicks of ${clicks.join(', ')} ms`);
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await b.close();
+  }
+});
+
+test('when the program ends the page shows its closing lines and starts it again', async () => {
+  const b = await launch();
+  try {
+    const page = await open(b.browser, server.url);
+    await page.keyboard.press('Space');
+    await sleep(300);
+    await page.keyboard.press('Escape');
+    await sleep(200);
+    await page.keyboard.press('y');
+    await waitFor('the end', () => page.evaluate(() => !document.getElementById('ended').hidden));
+    const text = await page.evaluate(() => document.getElementById('closing').textContent);
+    assert.match(text, /Thank You For Using PIXANE/);
+    await page.click('#restart');
+    await waitFor('the banner again', () => page.evaluate(() => document.getElementById('ended').hidden && window.pixaneStats.status === null));
+    await sleep(300);
+    const pic = await picture(page);
+    assert.ok(pic.data.some((v, i) => i % 4 === 0 && v > 120), 'the banner is drawn again');
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await b.close();
+  }
+});
