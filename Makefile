@@ -103,6 +103,10 @@ tests/web/node_modules/.package-lock.json: tests/web/package-lock.json
 test-web: build web tests/web/node_modules/.package-lock.json
 	@cd $(WEB_BUILD) && ctest --output-on-failure -L web
 
+# The page's figures in headless Chromium: size, first picture, CPU at rest, retrace pace, num's count.
+bench-web: web tests/web/node_modules/.package-lock.json
+	@node bench/web/web_bench.mjs $(WEB_BUILD)
+
 serve-web: web
 	@echo "pixane in the browser: http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops the server)"
 	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)/site

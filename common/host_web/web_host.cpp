@@ -22,7 +22,9 @@ EM_JS(void, web_screenshot, (const char* program, const std::uint8_t* rgba, int 
 EM_JS(void, web_retrace, (double frame, double at_ms), { Module.host.retrace(frame, at_ms); });
 EM_JS(int, web_wants_retraces, (), { return Module.host.wantsRetraces ? 1 : 0; });
 EM_JS(void, web_ended, (int status), { Module.host.ended(status); });
-EM_ASYNC_JS(void, web_sleep, (double deadline_ms, int wake_on_input), { await Module.host.sleep(deadline_ms, wake_on_input); });
+EM_ASYNC_JS(void, web_sleep, (double deadline_ms, int wake_on_input, double early_ms), {
+    await Module.host.sleep(deadline_ms, wake_on_input, early_ms);
+});
 
 namespace web {
 
@@ -46,13 +48,15 @@ constexpr std::uint64_t draw_period_ns = 16'666'667;
 // The machine comes on most of a frame before the page starts it, so that its first frame ends
 // just after the program has drawn its first screen.
 constexpr std::uint64_t first_frame_lead_ns = 2'000'000;
-// How late the page's timers may wake a wait and still count as on time.
-constexpr std::uint64_t late_wake_ns = 5'000'000;
+// A wait that the program's clock resumes from its deadline may end this much early: the
+// page's timers then err as much either way, and the errors cancel out instead of adding up.
+constexpr double early_wake_ms = 1.0;
 
 std::uint64_t clock_origin_ns = 0;  // the page's clock when the machine came on, less the lead
 double clock_origin_ms = 0;
 
-std::uint64_t clock_ns() {
+// The page's clock, on the machine's scale.
+std::uint64_t page_ns() {
     const double ms = web_clock_ms() - clock_origin_ms;
     return clock_origin_ns + static_cast<std::uint64_t>(std::max(0.0, ms) * 1e6);
 }
@@ -81,6 +85,11 @@ void WebHost::flush() {
     draw_if_due(clock_ns());
 }
 
+std::uint64_t WebHost::clock_ns() {
+    last_ns_ = std::max(last_ns_, clock_.program_at(page_ns()));
+    return last_ns_;
+}
+
 std::uint64_t WebHost::now_ns() {
     const std::uint64_t t = clock_ns();
     yield_if_long(t);
@@ -89,11 +98,12 @@ std::uint64_t WebHost::now_ns() {
 
 void WebHost::yield_if_long(std::uint64_t t_ns) {
     if (t_ns - std::min(t_ns, last_yield_ns_) < max_run_ns) return;
-    sleep(t_ns, false);
+    sleep(t_ns, false, false);
 }
 
-void WebHost::sleep(std::uint64_t deadline_ns, bool wake_on_input) {
-    web_sleep(to_page_ms(deadline_ns), wake_on_input ? 1 : 0);
+void WebHost::sleep(std::uint64_t deadline_ns, bool wake_on_input, bool resume_at_deadline) {
+    web_sleep(to_page_ms(clock_.page_at(deadline_ns)), wake_on_input ? 1 : 0, resume_at_deadline ? early_wake_ms : 0.0);
+    if (resume_at_deadline) clock_.resume_at(deadline_ns, page_ns());
     last_yield_ns_ = clock_ns();
     pump(last_yield_ns_);
 }
@@ -215,7 +225,7 @@ void WebHost::idle_poll(pc::PollKind kind, std::uint64_t, std::uint64_t next_fra
         return;
     }
     idle_polls_ = polls_before_sleeping;
-    if (!feed_.pending()) sleep(next_wake(next_frame_ns), true);
+    if (!feed_.pending()) sleep(next_wake(next_frame_ns), true, false);
     t = clock_ns();
     service(t);
 }
@@ -225,12 +235,15 @@ void WebHost::wait_until(std::uint64_t deadline_ns) {
     for (;;) {
         const std::uint64_t t = clock_ns();
         if (t >= deadline_ns) {
-            woke_for_ns_ = deadline_ns;
             yield_if_long(t);
             return;
         }
         service(t);
-        sleep(next_wake(deadline_ns), false);
+        // The program goes on from its deadline, not from the moment the page's timer woke it
+        // (up to a millisecond or two later): a program that times itself by its delays, as num
+        // does, would otherwise run slow by the sum of them.
+        const std::uint64_t wake = next_wake(deadline_ns);
+        sleep(wake, false, wake == deadline_ns);
     }
 }
 
@@ -242,22 +255,19 @@ void WebHost::wait_input(std::uint64_t deadline_ns) {
         if (keys_pressed_ != before || t >= deadline_ns) return;
         service(t);
         if (keys_pressed_ != before) return;
-        sleep(next_wake(deadline_ns), true);
+        sleep(next_wake(deadline_ns), true, false);
     }
 }
 
 void WebHost::present(std::uint64_t frame_index, const pc::Frame& frame) {
-    if (wants_retraces_) web_retrace(static_cast<double>(frame_index), web_clock_ms());
+    if (wants_retraces_) web_retrace(static_cast<double>(frame_index), web_clock_ms());  // the page's own time
     picture_.add(frame_index, frame);
 }
 
 void WebHost::speaker(std::uint32_t hz) {
-    // A change the program makes right after a wait belongs to the wait's end, not to the moment
-    // the page's timer woke it, which may be a few milliseconds later: num's 20 ms clicks stay
-    // 20 ms long. The sound is played a fixed latency behind, so the moment is still to come.
-    std::uint64_t t = clock_ns();
-    if (t >= woke_for_ns_ && t - woke_for_ns_ < late_wake_ns) t = woke_for_ns_;
-    web_speaker(hz == 0 ? 0.0 : host_kit::timer_tone_hz(hz), to_page_ms(t));
+    // On the program's clock: the page plays the changes a fixed latency behind it, so that a
+    // 20 ms click stays 20 ms long whenever the page's timer woke the program.
+    web_speaker(hz == 0 ? 0.0 : host_kit::timer_tone_hz(hz), to_page_ms(clock_ns()));
 }
 
 int run_web(const char* program_name) {

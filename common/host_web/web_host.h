@@ -12,6 +12,7 @@
 #include "host_kit/mouse_feed.h"
 #include "host_kit/picture.h"
 #include "host_kit/typematic.h"
+#include "host_web/program_clock.h"
 #include "pc/machine.h"
 
 namespace web {
@@ -40,9 +41,15 @@ private:
     // Key repeats that are due, the drawing, a screenshot asked for.
     void service(std::uint64_t t_ns);
     void draw_if_due(std::uint64_t t_ns);
-    // Gives the browser its thread until `deadline_ns` or the next event (`wake_on_input`), or
-    // just for a moment when the deadline has passed.
-    void sleep(std::uint64_t deadline_ns, bool wake_on_input);
+    // Gives the browser its thread until `deadline_ns` (on the program's clock) or the next
+    // event (`wake_on_input`), or just for a moment when the deadline has passed. The page's
+    // timers err by a millisecond or so; waking to a fraction of one would cost a core's turns.
+    // `resume_at_deadline`: the program's clock goes on from the deadline, however the page
+    // woke it.
+    void sleep(std::uint64_t deadline_ns, bool wake_on_input, bool resume_at_deadline);
+
+    // The program's clock, never going backwards.
+    std::uint64_t clock_ns();
     // A program that runs without waiting still hands the thread back now and then, or the page
     // would freeze.
     void yield_if_long(std::uint64_t t_ns);
@@ -65,7 +72,8 @@ private:
     int idle_polls_ = 0;
     std::uint64_t keys_pressed_ = 0;
     std::uint64_t last_yield_ns_ = 0;
-    std::uint64_t woke_for_ns_ = 0;  // the deadline of the wait the program last returned from
+    ProgramClock clock_;
+    std::uint64_t last_ns_ = 0;  // the program's clock as last read
     bool wants_retraces_ = false;  // the page measures the retrace pace
 };
 

@@ -14,7 +14,7 @@
   const dir = '/files';
 
   // What the page measured, for the benchmark and the tests.
-  const stats = window.pixaneStats = { firstPictureMs: null, draws: 0, retraces: [], speakerLog: [], status: null, output: [] };
+  const stats = window.pixaneStats = { firstPictureMs: null, draws: 0, retraces: [], speakerLog: [], sleeps: { precise: 0, input: 0, plain: 0 }, status: null, output: [] };
 
   for (const a of $('programs').querySelectorAll('a')) {
     if (a.textContent === program) a.setAttribute('aria-current', 'page');
@@ -169,12 +169,16 @@
 
   // ---- sleeping -------------------------------------------------------------------------------
 
-  // setTimeout wakes up to a millisecond early or late: it is set ~2 ms short of the deadline,
-  // and the rest is waited through message-channel turns, which cost little and are not clamped.
+  // setTimeout counts whole milliseconds and fires a little late, by an amount that is learnt
+  // and allowed for. A sleep that may end `earlyMs` before its deadline ends on the first timer
+  // within that; the others wait the deadline out. A sleep always ends in a task of its own (a
+  // message-channel turn when the deadline has passed), so that the browser has its thread
+  // between any two runs of the program.
   const channel = new MessageChannel();
   let waiting = null;
+  let timerLate = 0.5;  // ms, a running mean
   channel.port1.onmessage = () => waiting?.check();
-  function sleep(deadlineMs, wakeOnInput) {
+  function sleep(deadlineMs, wakeOnInput, earlyMs) {
     files.persistSoon();
     return new Promise((resolve) => {
       const w = {
@@ -187,14 +191,21 @@
         },
         check() {
           if (waiting !== w) return;
-          const left = deadlineMs - performance.now();
-          if (left <= 0 || (wakeOnInput && events.length)) w.finish();
-          else if (left > 3) w.timer = setTimeout(() => w.check(), left - 2);
-          else channel.port2.postMessage(0);
+          const now = performance.now();
+          const left = deadlineMs - now;
+          if (left <= earlyMs || (wakeOnInput && events.length)) {
+            w.finish();
+            return;
+          }
+          const ms = Math.max(0, Math.round(left - timerLate));
+          w.timer = setTimeout(() => {
+            timerLate += 0.1 * (Math.min(performance.now() - now - ms, 4) - timerLate);
+            w.check();
+          }, ms);
         },
       };
       waiting = w;
-      w.check();
+      channel.port2.postMessage(0);
     });
   }
 
@@ -205,26 +216,34 @@
   const sound = (() => {
     let ctx = null, osc = null, gain = null;
     let hz = 0;
+    let resting = 0;
     const latency = 0.03;
+    // The program's clock to the sound's, by one offset kept while the two agree: the changes
+    // then keep the program's spacing exactly. It is set again when they drift apart (a rest,
+    // a page in the background).
+    let offset = null;
     function when(atMs) {
-      const ts = ctx.getOutputTimestamp?.();
-      const offset = ts && ts.performanceTime ? ts.contextTime - ts.performanceTime / 1000 : ctx.currentTime - performance.now() / 1000;
-      return Math.max(ctx.currentTime, atMs / 1000 + offset + latency);
+      const ahead = offset === null ? -1 : atMs / 1000 + offset - ctx.currentTime;
+      if (ahead < latency / 3 || ahead > 3 * latency) offset = ctx.currentTime + latency - atMs / 1000;
+      return Math.max(ctx.currentTime, atMs / 1000 + offset);
     }
     function apply(atMs) {
       const t = when(atMs);
       if (hz > 0) osc.frequency.setValueAtTime(hz, t);
       gain.gain.setValueAtTime(hz > 0 ? 0.12 : 0, t);
     }
+    // A running sound device costs a few per cent of a core even in silence: it is let rest
+    // a second after the speaker goes quiet, and woken at the next tone.
+    function rest() {
+      clearTimeout(resting);
+      if (hz === 0) resting = setTimeout(() => { if (hz === 0 && ctx.state === 'running') ctx.suspend(); }, 1000);
+    }
     return {
       // Browsers let a page sound only after the user has pressed something.
       start() {
-        if (ctx) {
-          if (ctx.state === 'suspended') ctx.resume();
-          return;
-        }
+        if (ctx) return;
         try {
-          ctx = new AudioContext();
+          ctx = new AudioContext({ latencyHint: 'interactive' });
         } catch {
           return;
         }
@@ -235,11 +254,15 @@
         osc.connect(gain).connect(ctx.destination);
         osc.start();
         apply(performance.now());
+        rest();
       },
       set(newHz, atMs) {
         hz = newHz;
         if (stats.speakerLog.length < 100000) stats.speakerLog.push([atMs, newHz]);
-        if (ctx) apply(atMs);
+        if (!ctx) return;
+        if (hz > 0 && ctx.state === 'suspended') ctx.resume();
+        apply(atMs);
+        rest();
       },
     };
   })();
