@@ -201,6 +201,29 @@ test('a stroke shows in the working copy; saved, reloaded, loaded back with l; e
     });
     assert.equal(r.status, 0);
     for (const name of set) assert.ok(exported[name].equals(readFileSync(join(native, name))), `${name} differs from the native save`);
+
+    // Deleted from the panel, then the exported .zip dropped on the page: the set is back.
+    page.on('dialog', (d) => d.accept());
+    for (const name of set) await page.click(`button[title="Delete ${name}"]`);
+    await waitFor('the deletions', async () => (await storedNames(page)).length === 0);
+    const zipBase64 = readFileSync(zipPath).toString('base64');
+    await page.evaluate((b64) => {
+      const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+      const dt = new DataTransfer();
+      dt.items.add(new File([bytes], 'webtest.zip', { type: 'application/zip' }));
+      window.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+    }, zipBase64);
+    await waitFor('the dropped set', async () => (await storedNames(page)).join() === set.join());
+    const stored = await page.evaluate(async () => Object.fromEntries([...(await PixaneFiles.readAll())].map(([k, v]) => [k, btoa(String.fromCharCode(...v.data))])));
+    for (const name of set) assert.ok(Buffer.from(stored[name], 'base64').equals(exported[name]), `${name} as dropped`);
+
+    // F12: a PNG of the picture, downloaded.
+    await page.keyboard.press('F12');
+    const shot = await waitFor('the screenshot', () => readdirSync(downloads).find((f) => /^pixane-\d{4}\.png$/.test(f)));
+    await waitFor('the whole screenshot', () => readFileSync(join(downloads, shot)).length > 100);
+    const png = readFileSync(join(downloads, shot));
+    assert.equal(png.subarray(1, 4).toString(), 'PNG');
+    assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [320, 200]);
     assert.deepEqual(page.errors, []);
   } finally {
     await b.close();
