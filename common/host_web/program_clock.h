@@ -3,7 +3,7 @@
 // the moment it asked for; a program that times itself by its delays (num counts in steps of
 // 20 ms) would add every error up. So at each wake the program's clock is set to the moment it
 // waited for, and an offset from the page's clock carries the error, which then runs off at
-// 1/16 of the pace: the program sees its waits end on time, and keeps the page's pace on the
+// 1/8 of the pace: the program sees its waits end on time, and keeps the page's pace on the
 // whole. Pure arithmetic, in nanoseconds on the machine's scale.
 
 #include <cstdint>
@@ -20,7 +20,7 @@ public:
     // offset kept within its bounds (a page in the background wakes once a second).
     void resume_at(std::uint64_t program_ns, std::uint64_t page_ns);
 
-    static constexpr std::int64_t catch_up_ratio = 16;
+    static constexpr std::int64_t catch_up_ratio = 8;
     static constexpr std::int64_t max_behind_ns = 100'000'000;
     static constexpr std::int64_t max_ahead_ns = 2'000'000;
 

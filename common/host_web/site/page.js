@@ -14,7 +14,7 @@
   const dir = '/files';
 
   // What the page measured, for the benchmark and the tests.
-  const stats = window.pixaneStats = { firstPictureMs: null, draws: 0, retraces: [], speakerLog: [], sleeps: { precise: 0, input: 0, plain: 0 }, status: null, output: [] };
+  const stats = window.pixaneStats = { firstPictureMs: null, draws: 0, retraces: [], speakerLog: [], status: null, output: [] };
 
   for (const a of $('programs').querySelectorAll('a')) {
     if (a.textContent === program) a.setAttribute('aria-current', 'page');
@@ -355,6 +355,7 @@
     const table = $('list');
     table.replaceChildren();
     const stems = new Map();
+    const offered = new Set();
     for (const f of entries) {
       const s = PixaneFiles.stemOf(f.name);
       if (s !== null) stems.set(s, (stems.get(s) || 0) + 1);
@@ -374,8 +375,10 @@
         actions.append(b);
       };
       button('⤓', 'Export ' + f.name, () => PixaneFiles.download(new Blob([files.read(f.name)]), f.name));
+      // A set's button on the first of its files.
       const stem = PixaneFiles.stemOf(f.name);
-      if (stem !== null && stems.get(stem) > 1 && PixaneFiles.stemOf(f.name) && f.name.toLowerCase().endsWith('.map')) {
+      if (stem !== null && stems.get(stem) > 1 && !offered.has(stem)) {
+        offered.add(stem);
         button('set', `Export the set ${stem} (one .zip)`, () => exportSet(stem));
       }
       button('✕', 'Delete ' + f.name, () => {
