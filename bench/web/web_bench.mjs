@@ -96,6 +96,8 @@ try {
   const log = await page.evaluate(() => window.pixaneStats.speakerLog);
   const on = log.filter(([, hz]) => hz > 0), off = log.filter(([, hz]) => hz === 0);
   const count = (off.at(-1)[0] + 20 - on[0][0]) / 1000;
+  const steps = log.slice(1).map(([t], i) => t - log[i][0]).sort((x, y) => x - y);
+  console.log(`     num's steps: median ${steps[steps.length >> 1].toFixed(2)} ms, longest ${steps.slice(-5).map((x) => x.toFixed(1)).join(' ')} ms`);
   report(`num's count (${on.length} clicks)`, `${count.toFixed(4)} s (target ${targets.countS} s within 0.5 %)`,
     on.length === 280 && Math.abs(count / targets.countS - 1) <= targets.countTolerance);
   await page.close();

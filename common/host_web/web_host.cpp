@@ -51,6 +51,9 @@ constexpr std::uint64_t first_frame_lead_ns = 2'000'000;
 // A wait that the program's clock resumes from its deadline may end this much early: the
 // page's timers then err as much either way, and the errors cancel out instead of adding up.
 constexpr double early_wake_ms = 1.0;
+// The program's clock stands at a wait's deadline this long after the wake, while the page gets
+// the program going again: num's 560 waits would otherwise add that up.
+constexpr std::uint64_t resume_hold_ns = 300'000;
 
 std::uint64_t clock_origin_ns = 0;  // the page's clock when the machine came on, less the lead
 double clock_origin_ms = 0;
@@ -98,12 +101,20 @@ std::uint64_t WebHost::now_ns() {
 
 void WebHost::yield_if_long(std::uint64_t t_ns) {
     if (t_ns - std::min(t_ns, last_yield_ns_) < max_run_ns) return;
-    sleep(t_ns, false, false);
+    sleep(t_ns, false, 0);
 }
 
-void WebHost::sleep(std::uint64_t deadline_ns, bool wake_on_input, bool resume_at_deadline) {
-    web_sleep(to_page_ms(clock_.page_at(deadline_ns)), wake_on_input ? 1 : 0, resume_at_deadline ? early_wake_ms : 0.0);
-    if (resume_at_deadline) clock_.resume_at(deadline_ns, page_ns());
+void WebHost::sleep(std::uint64_t wake_ns, bool wake_on_input, std::uint64_t resume_ns) {
+    const bool for_resume = resume_ns != 0 && wake_ns == resume_ns;
+    web_sleep(to_page_ms(clock_.page_at(wake_ns)), wake_on_input ? 1 : 0, for_resume ? early_wake_ms : 0.0);
+    if (resume_ns != 0) {
+        const std::uint64_t page = page_ns();
+        const std::uint64_t early = for_resume ? static_cast<std::uint64_t>(early_wake_ms * 1e6) : 0;
+        if (clock_.program_at(page) + early >= resume_ns) {
+            clock_.resume_at(resume_ns, page + resume_hold_ns);
+            last_ns_ = std::max(last_ns_, resume_ns);
+        }
+    }
     last_yield_ns_ = clock_ns();
     pump(last_yield_ns_);
 }
@@ -225,26 +236,26 @@ void WebHost::idle_poll(pc::PollKind kind, std::uint64_t, std::uint64_t next_fra
         return;
     }
     idle_polls_ = polls_before_sleeping;
-    if (!feed_.pending()) sleep(next_wake(next_frame_ns), true, false);
+    if (!feed_.pending()) sleep(next_wake(next_frame_ns), true, 0);
     t = clock_ns();
     service(t);
 }
 
 void WebHost::wait_until(std::uint64_t deadline_ns) {
     idle_polls_ = 0;
-    for (;;) {
-        const std::uint64_t t = clock_ns();
-        if (t >= deadline_ns) {
-            yield_if_long(t);
-            return;
-        }
+    std::uint64_t t = clock_ns();
+    while (t < deadline_ns) {
         service(t);
-        // The program goes on from its deadline, not from the moment the page's timer woke it
-        // (up to a millisecond or two later): a program that times itself by its delays, as num
-        // does, would otherwise run slow by the sum of them.
-        const std::uint64_t wake = next_wake(deadline_ns);
-        sleep(wake, false, wake == deadline_ns);
+        // After a delay the program goes on from its deadline, not from the moment the page's
+        // timer woke it (up to a millisecond or two later): a program that times itself by its
+        // delays, as num does, would otherwise run slow by the sum of them. A frame boundary is
+        // a moment of its own: the machine shows a program that woke late for a retrace that
+        // retrace, and the next one is where it always was.
+        const bool frame_boundary = pc::frame_start_ns(pc::frame_at(deadline_ns)) == deadline_ns;
+        sleep(next_wake(deadline_ns), false, frame_boundary ? 0 : deadline_ns);
+        t = clock_ns();
     }
+    yield_if_long(t);
 }
 
 void WebHost::wait_input(std::uint64_t deadline_ns) {
@@ -255,7 +266,7 @@ void WebHost::wait_input(std::uint64_t deadline_ns) {
         if (keys_pressed_ != before || t >= deadline_ns) return;
         service(t);
         if (keys_pressed_ != before) return;
-        sleep(next_wake(deadline_ns), true, false);
+        sleep(next_wake(deadline_ns), true, 0);
     }
 }
 

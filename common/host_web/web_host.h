@@ -41,12 +41,13 @@ private:
     // Key repeats that are due, the drawing, a screenshot asked for.
     void service(std::uint64_t t_ns);
     void draw_if_due(std::uint64_t t_ns);
-    // Gives the browser its thread until `deadline_ns` (on the program's clock) or the next
-    // event (`wake_on_input`), or just for a moment when the deadline has passed. The page's
-    // timers err by a millisecond or so; waking to a fraction of one would cost a core's turns.
-    // `resume_at_deadline`: the program's clock goes on from the deadline, however the page
-    // woke it.
-    void sleep(std::uint64_t deadline_ns, bool wake_on_input, bool resume_at_deadline);
+    // Gives the browser its thread until `wake_ns` (on the program's clock) or the next event
+    // (`wake_on_input`), or just for a moment when that time has passed. The page's timers err
+    // by a millisecond or so; waking to a fraction of one would cost a core's turns. With
+    // `resume_ns` (not 0), a wait's deadline: once the sleep ends at or past it, the program's
+    // clock goes on from it, however late the page woke the program (and a sleep to it may end
+    // a little early).
+    void sleep(std::uint64_t wake_ns, bool wake_on_input, std::uint64_t resume_ns);
 
     // The program's clock, never going backwards.
     std::uint64_t clock_ns();

@@ -170,13 +170,14 @@
   // ---- sleeping -------------------------------------------------------------------------------
 
   // setTimeout counts whole milliseconds and fires a little late, by an amount that is learnt
-  // and allowed for. A sleep that may end `earlyMs` before its deadline ends on the first timer
-  // within that; the others wait the deadline out. A sleep always ends in a task of its own (a
-  // message-channel turn when the deadline has passed), so that the browser has its thread
-  // between any two runs of the program.
+  // and allowed for; and a timer set from a timer's task (five deep) waits at least 4 ms. So
+  // every timer here is set from a message-channel turn, which is also how a sleep ends that
+  // has nothing to wait (so that the browser has its thread between any two runs of the
+  // program). A sleep that may end `earlyMs` before its deadline ends on the first turn within
+  // that; the others wait the deadline out.
   const channel = new MessageChannel();
   let waiting = null;
-  let timerLate = 0.5;  // ms, a running mean
+  let timerLate = 0.3;  // ms, a running mean
   channel.port1.onmessage = () => waiting?.check();
   function sleep(deadlineMs, wakeOnInput, earlyMs) {
     files.persistSoon();
@@ -200,7 +201,7 @@
           const ms = Math.max(0, Math.round(left - timerLate));
           w.timer = setTimeout(() => {
             timerLate += 0.1 * (Math.min(performance.now() - now - ms, 4) - timerLate);
-            w.check();
+            channel.port2.postMessage(0);
           }, ms);
         },
       };
@@ -471,7 +472,6 @@
   // ---- the program ----------------------------------------------------------------------------
 
   let running = false;
-  let compiled = null;  // the program's code, compiled once for every start
   const host = {
     takeEvents, draw, screenshot, sleep,
     speaker: (hz, atMs) => sound.set(hz, atMs),
@@ -500,13 +500,8 @@
       print: (line) => stats.output.push(line),
       printErr: (line) => stats.output.push(line),
       instantiateWasm(imports, receive) {
-        const ready = compiled
-          ? WebAssembly.instantiate(compiled, imports).then((instance) => ({ instance, module: compiled }))
-          : WebAssembly.instantiateStreaming(boot.wasm, imports);
-        ready.then((r) => {
-          compiled = r.module;
-          receive(r.instance, r.module);
-        }, (err) => status('The program could not start: ' + err.message));
+        boot.compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+          .catch((err) => status('The program could not start: ' + err.message));
         return {};
       },
     };
