@@ -97,6 +97,7 @@ web: deps
 
 # The browser tools the tests drive Chromium with, as the lockfile pins them.
 tests/web/node_modules/.package-lock.json: tests/web/package-lock.json
+	@command -v npm >/dev/null || { echo "npm not found: the browser tests need node's npm to install their packages" >&2; exit 1; }
 	@cd tests/web && npm ci --no-audit --no-fund --loglevel=error
 
 # The browser build against the native one, and the page in headless Chromium.

@@ -13,10 +13,10 @@ packages=(
   dpkg-dev man-db desktop-file-utils
   emscripten binaryen chromium
 )
-# node and npm for the browser build and its tests: the distribution's, unless another node
-# package already gives them.
+# node for the browser build and its tests: the distribution's, unless the machine already has
+# one. npm comes with the machine's node (the browser tests' packages are installed from their
+# lockfile with it); the distribution's npm is not used.
 command -v node >/dev/null || packages+=(nodejs)
-command -v npm >/dev/null || packages+=(npm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
