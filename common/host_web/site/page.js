@@ -170,15 +170,18 @@
   // ---- sleeping -------------------------------------------------------------------------------
 
   // setTimeout counts whole milliseconds and fires a little late, by an amount that is learnt
-  // and allowed for; and a timer set from a timer's task (five deep) waits at least 4 ms. So
-  // every timer here is set from a message-channel turn, which is also how a sleep ends that
-  // has nothing to wait (so that the browser has its thread between any two runs of the
-  // program). A sleep that may end `earlyMs` before its deadline ends on the first turn within
-  // that; the others wait the deadline out.
+  // and allowed for. A sleep always ends in a task of its own, so that the browser has its
+  // thread between any two runs of the program: a timer's, or a message-channel turn's when
+  // there is nothing to wait. Every task is a wake of the page's thread (at rest the editor
+  // sleeps a hundred times a second), so a sleep costs one timer when it can. But a timer set
+  // from a timer's task, five deep, waits at least 4 ms: a shorter one is set from a turn.
+  // A sleep that may end `earlyMs` before its deadline ends on the first task within that; the
+  // others wait the deadline out.
   const channel = new MessageChannel();
+  const clampMs = 4;
   let waiting = null;
   let timerLate = 0.3;  // ms, a running mean
-  channel.port1.onmessage = () => waiting?.check();
+  channel.port1.onmessage = () => waiting?.check(true);
   function sleep(deadlineMs, wakeOnInput, earlyMs) {
     files.persistSoon();
     return new Promise((resolve) => {
@@ -190,23 +193,35 @@
           if (waiting === w) waiting = null;
           resolve();
         },
-        check() {
+        // `inTurn`: called from a message-channel turn, where a timer of any length keeps it.
+        check(inTurn) {
           if (waiting !== w) return;
           const now = performance.now();
           const left = deadlineMs - now;
           if (left <= earlyMs || (wakeOnInput && events.length)) {
-            w.finish();
+            if (inTurn) w.finish();
+            else channel.port2.postMessage(0);
             return;
           }
           const ms = Math.max(0, Math.round(left - timerLate));
+          if (ms < clampMs && !inTurn) {
+            channel.port2.postMessage(0);
+            return;
+          }
           w.timer = setTimeout(() => {
             timerLate += 0.1 * (Math.min(performance.now() - now - ms, 4) - timerLate);
-            channel.port2.postMessage(0);
+            w.fired();
           }, ms);
+        },
+        // A timer's task: the sleep ends here, or waits on.
+        fired() {
+          const left = deadlineMs - performance.now();
+          if (left <= earlyMs || (wakeOnInput && events.length)) w.finish();
+          else w.check(false);
         },
       };
       waiting = w;
-      channel.port2.postMessage(0);
+      w.check(false);
     });
   }
 
