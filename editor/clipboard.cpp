@@ -8,13 +8,8 @@
 namespace {
 
 // One unechoed key as a row number: its character code minus that of '0'. A function or cursor
-// key reads as 0, which lies outside 0..9; its scan code is taken too, so that it does not
-// answer the next question in its place.
-int read_row() {
-    const int ch = dos::getch();
-    if (ch == 0) dos::getch();
-    return ch - '0';
-}
+// key reads as 0, which lies outside 0..9.
+int read_row() { return getkey() - '0'; }
 
 bool is_row(int row) { return row >= 0 && row <= 9; }
 

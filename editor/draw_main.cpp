@@ -224,7 +224,7 @@ void quitprog() {
 int dos::program_main() {
     dos::set_stop_handler(rescue);
     ptext();
-    dos::getch();
+    getkey();
     Init_Mode();
     Init_Screen();
     initarray();

@@ -61,12 +61,6 @@ void move_window(std::int16_t key) {
     Current_Screen();
 }
 
-void wait_any_key() {
-    // A function or cursor key gives its scan code on a second read; take that too, so that it
-    // does not answer the next question in its place.
-    if (dos::getch() == 0) dos::getch();
-}
-
 }  // namespace
 
 void layout_screen() {
@@ -94,7 +88,7 @@ void layout_screen() {
 
     dos::gotoxy(1, 22);
     dos::printf("Press Any Key to Return");
-    wait_any_key();
+    getkey();
 
     clear_picture();
     PutColor();

@@ -9,8 +9,8 @@ namespace {
 constexpr int copy_unit = 259;            // the pixels and the three bytes after them
 
 // A question's answer: one unechoed key, its character code counted from the digit zero.
-// Anything outside 0..9 is out of range, the second half of an extended key included.
-std::int16_t answer() { return static_cast<std::int16_t>(dos::getch() - 48); }
+// Anything outside 0..9 is out of range; a function or cursor key counts as one key.
+std::int16_t answer() { return static_cast<std::int16_t>(getkey() - 48); }
 
 bool in_range(std::int16_t value) { return value >= 0 && value <= 9; }
 

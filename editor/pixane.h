@@ -132,6 +132,9 @@ std::span<const std::uint16_t> key_table_words();
 
 // main loop and input
 int Get_Mouse(int reset);
+// One unechoed key, taken whole: a function or cursor key gives 0 (its character code) and its
+// scan code is taken with it, so that one press never answers two questions.
+int getkey();
 void Calc_Coords();
 void Init_Screen();
 void quitprog();

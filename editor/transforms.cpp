@@ -15,15 +15,16 @@ void prompt(const char* text) {
     dos::printf("%s", text);
 }
 
-// A question's answer: one unechoed key, its character code counted from the digit zero.
-std::int16_t answer() { return static_cast<std::int16_t>(dos::getch() - 48); }
+// A question's answer: one unechoed key, its character code counted from the digit zero; a
+// function or cursor key counts as one key, out of range.
+std::int16_t answer() { return static_cast<std::int16_t>(getkey() - 48); }
 
 }  // namespace
 
 // Mirrors the stored object into the working copy; the main loop stores it and regrids.
 void flipshape() {
     prompt("Flip (x or y)`:");
-    const int key = dos::getch();
+    const int key = getkey();
     const fshape& cur = objrec(rw, sp);
     const bool top_bottom = key == 'y' || key == 'Y';
     const bool left_right = key == 'x' || key == 'X';
@@ -72,7 +73,7 @@ void preview() {
     const std::int16_t speed = answer();
     if (speed < 1 || speed > 8) {
         prompt("Wrong Speed    ");
-        dos::getch();
+        getkey();
         return;
     }
     prompt("                   ");
@@ -84,7 +85,7 @@ void preview() {
             dos::delay(static_cast<unsigned>(speed) * 50);
         }
     }
-    dos::getch();
+    getkey();
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ void draw_screen(int row, int object) {
     }
     dos::gotoxy(1, txy);
     dos::printf("Press Any Key to Return");
-    dos::getch();
+    getkey();
 
     clear_picture();
     placeshape(row, object);
