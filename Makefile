@@ -43,7 +43,8 @@ clean:
 	@rm -rf $(BUILD) $(SANITIZE_BUILD) $(WEB_BUILD)
 
 # The documentation's screenshots, remade by scripts; installing (PREFIX=/usr/local unless
-# given); the Debian package, in $(BUILD)/package.
+# given), the programs stripped of their debugging information as the package has them; the
+# Debian package, in $(BUILD)/package.
 PREFIX ?= /usr/local
 .PHONY: docs install package
 
@@ -51,7 +52,7 @@ docs: build
 	@cmake --build $(BUILD) -j $(JOBS) --target docs
 
 install: build
-	@cmake --install $(BUILD) --prefix $(PREFIX)
+	@cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
 package: build
 	@cd $(BUILD) && cpack
