@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "host_kit/clock.h"
 #include "host_window/quiet_stderr.h"
+#include "host_window/sdl_keys.h"
 #include "host_window/sdl_screen.h"
 #include "host_window/sdl_speaker.h"
 #include "host_window/stop_signals.h"
@@ -48,6 +50,15 @@ int no_window(const char* program, const std::string& why) {
 }  // namespace
 
 int run_window(const char* program_name) {
+    // Before anything shows: a bad list is a mistake the user wants to see at once.
+    SdlRemaps remaps;
+    if (const char* list = std::getenv("PIXANE_KEYS"); list != nullptr) {
+        std::string error;
+        if (!remaps_from_list(list, remaps, error)) {
+            std::fprintf(stderr, "%s: %s\n", program_name, error.c_str());
+            return 1;
+        }
+    }
     // Ctrl+C, SIGTERM and SIGHUP are the host's own (stop_signals.h); SDL must not turn them
     // into a quit event that the program would never read.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -84,7 +95,7 @@ int run_window(const char* program_name) {
         // earlier, so the first frame ends just after the program has drawn its first screen.
         const host_kit::RealClock clock(pc::frame_start_ns(1) - first_frame_lead_ns);
         SdlSpeaker speaker(clock);
-        WindowHost host(program_name, *screen, speaker, clock);
+        WindowHost host(program_name, *screen, speaker, clock, std::move(remaps));
         pc::Machine machine(host);
         catch_stop_signals();
         // A fault at the top, too, lets the program keep what it holds before the process ends.

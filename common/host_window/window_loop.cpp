@@ -25,8 +25,9 @@ constexpr std::uint64_t ms_ns = 1'000'000;
 
 }  // namespace
 
-WindowHost::WindowHost(std::string program, SdlScreen& screen, SdlSpeaker& speaker, const host_kit::RealClock& clock)
-    : program_(std::move(program)), screen_(screen), speaker_(speaker), clock_(clock),
+WindowHost::WindowHost(std::string program, SdlScreen& screen, SdlSpeaker& speaker, const host_kit::RealClock& clock,
+                       SdlRemaps remaps)
+    : program_(std::move(program)), screen_(screen), speaker_(speaker), clock_(clock), remaps_(std::move(remaps)),
       draw_period_ns_(1'000'000'000ull / static_cast<std::uint64_t>(screen.refresh_hz())) {
     // For measurements: the real time of every frame boundary handed over, one line each.
     if (const char* path = std::getenv("PIXANE_RETRACE_LOG"); path && *path) retrace_log_ = std::fopen(path, "w");
@@ -59,7 +60,7 @@ void WindowHost::pump(std::uint64_t t_ns) {
 
 void WindowHost::service(std::uint64_t t_ns) {
     if (const auto key = typematic_.held()) {
-        const bool shift = (SDL_GetModState() & KMOD_SHIFT) != 0;
+        const bool shift = repeat_shift_forced_ || (SDL_GetModState() & KMOD_SHIFT) != 0;
         for (int n = typematic_.take_due(t_ns); n > 0; --n) press(*key, shift);
     }
     draw_if_due(t_ns);
@@ -73,11 +74,11 @@ void WindowHost::press(pc::Key key, bool shift) {
 
 void WindowHost::handle_key(const SDL_KeyboardEvent& e, std::uint64_t t_ns) {
     if (e.type == SDL_KEYUP) {
-        if (const auto key = pc_key(e.keysym)) typematic_.key_up(*key);
+        if (const auto key = pc_key(e.keysym, remaps_)) typematic_.key_up(*key);
         return;
     }
     if (e.repeat) return;  // the typematic repeats at the PC's own rate
-    const KeyAction a = key_action(e);
+    const KeyAction a = key_action(e, remaps_);
     // The keyboard repeats the key that went down last, whichever it is (Shift too).
     if (a.kind != KeyAction::Kind::program) typematic_.release_all();
     switch (a.kind) {
@@ -93,6 +94,7 @@ void WindowHost::handle_key(const SDL_KeyboardEvent& e, std::uint64_t t_ns) {
             state.num_lock = a.num_lock;
             press(a.key, a.shift);
             typematic_.key_down(a.key, t_ns);
+            repeat_shift_forced_ = a.shift_forced;
             break;
         }
     }

@@ -12,6 +12,7 @@
 #include "host_kit/clock.h"
 #include "host_kit/mouse_feed.h"
 #include "host_kit/picture.h"
+#include "host_window/sdl_keys.h"
 #include "host_window/sdl_screen.h"
 #include "host_window/sdl_speaker.h"
 #include "host_kit/typematic.h"
@@ -21,7 +22,8 @@ namespace window {
 
 class WindowHost final : public pc::Host {
 public:
-    WindowHost(std::string program, SdlScreen& screen, SdlSpeaker& speaker, const host_kit::RealClock& clock);
+    WindowHost(std::string program, SdlScreen& screen, SdlSpeaker& speaker, const host_kit::RealClock& clock,
+               SdlRemaps remaps);
     ~WindowHost() override;
 
     void attach(pc::Machine& machine) override { machine_ = &machine; }
@@ -54,6 +56,7 @@ private:
     SdlScreen& screen_;
     SdlSpeaker& speaker_;
     const host_kit::RealClock& clock_;
+    const SdlRemaps remaps_;  // PIXANE_KEYS
     pc::Machine* machine_ = nullptr;
 
     host_kit::Picture picture_;
@@ -66,6 +69,7 @@ private:
     host_kit::MouseFeed feed_;
     int host_buttons_ = 0;
     host_kit::Typematic typematic_;
+    bool repeat_shift_forced_ = false;  // the repeating key came from PIXANE_KEYS with Shift
 
     std::uint64_t next_pump_ns_ = 0;
     int idle_polls_ = 0;             // polls in a row that found nothing
