@@ -1,11 +1,13 @@
-// Starts a program on an X display and reports, from outside, how long after its start the
-// screen first showed something other than black: what a person waits for.
+// Starts a program on an X display and reports, from outside, how long after its start its
+// window appeared and how long until the screen first showed something other than black: what
+// a person waits for.
 //
 //   first_frame DISPLAY DIR PROGRAM [NAME=VALUE...]
 //
 // The program runs in DIR with DISPLAY and the given variables, its output in DIR/PROGRAM.out
-// and .err. Prints "PID MS" (MS -1 when nothing showed within 10 s) as soon as it knows, then
-// waits for the program and ends with its exit status.
+// and .err. Prints "PID MS MAP_MS" (the first picture, and the window's appearing; -1 when
+// nothing showed within 10 s) as soon as it knows, then waits for the program and ends with
+// its exit status.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -89,19 +91,25 @@ private:
     XShmSegmentInfo info_{};
 };
 
-// Whether any mapped top-level window shows a pixel that is not black.
-bool something_shown(Display* d, Looker& looker) {
+// Whether any top-level window is on the screen, and whether one shows a pixel that is not
+// black.
+struct Look {
+    bool mapped = false;
+    bool shown = false;
+};
+Look look(Display* d, Looker& looker) {
     Window root = DefaultRootWindow(d), parent, *children = nullptr;
     unsigned int count = 0;
-    if (!XQueryTree(d, root, &root, &parent, &children, &count)) return false;
-    bool shown = false;
-    for (unsigned int i = 0; i < count && !shown; ++i) {
+    if (!XQueryTree(d, root, &root, &parent, &children, &count)) return {};
+    Look seen;
+    for (unsigned int i = 0; i < count && !seen.shown; ++i) {
         XWindowAttributes a;
         if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable || a.width < 64) continue;
-        shown = looker.shows_colour(a.x, a.y, a.width, a.height);
+        seen.mapped = true;
+        seen.shown = looker.shows_colour(a.x, a.y, a.width, a.height);
     }
     if (children) XFree(children);
-    return shown;
+    return seen;
 }
 
 }  // namespace
@@ -134,19 +142,22 @@ int main(int argc, char** argv) {
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
-    double ms = -1;
+    double ms = -1, map_ms = -1;
     {
         Looker looker(d);
         while (clock_type::now() - started < std::chrono::seconds(10)) {
-            if (something_shown(d, looker)) {
-                // The moment the look that found it ended: an upper bound.
-                ms = std::chrono::duration<double, std::milli>(clock_type::now() - started).count();
+            const Look seen = look(d, looker);
+            // The moment the look that found it ended: an upper bound.
+            const double now_ms = std::chrono::duration<double, std::milli>(clock_type::now() - started).count();
+            if (seen.mapped && map_ms < 0) map_ms = now_ms;
+            if (seen.shown) {
+                ms = now_ms;
                 break;
             }
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     }
-    std::printf("%d %.1f\n", static_cast<int>(pid), ms);
+    std::printf("%d %.1f %.1f\n", static_cast<int>(pid), ms, map_ms);
     std::fflush(stdout);
     XCloseDisplay(d);
     int status = 0;

@@ -28,6 +28,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -122,7 +123,7 @@ int in_window(const char* display_name, Window w, int moves) {
     const Rect area{window_x(p, cells[0].x() - 6), window_y(p, cells[0].y() - 6),
                     window_x(p, cells[1].x() + 8) - window_x(p, cells[0].x() - 6),
                     window_y(p, cells[1].y() + 8) - window_y(p, cells[0].y() - 6)};
-    Grabber grabber(d, w, area);
+    auto grabber = std::make_unique<Grabber>(d, w, area);
     const auto warp = [&](const Cell& c) {
         XWarpPointer(d, None, w, 0, 0, 0, 0, window_x(p, c.x() + 0.5), window_y(p, c.y() + 0.5));
         XSync(d, False);
@@ -130,12 +131,12 @@ int in_window(const char* display_name, Window w, int moves) {
     warp(cells[1]);
     std::this_thread::sleep_for(std::chrono::milliseconds(settle_ms));
     for (int m = 0; m < moves; ++m) {
-        const std::vector<char> before = grabber.grab();
+        const std::vector<char> before = grabber->grab();
         warp(cells[m % 2]);
         const auto moved = clock_type::now();
         double lag = -1;
         while (ms_since(moved) < 1000) {
-            if (!grabber.same(before)) {
+            if (!grabber->same(before)) {
                 lag = ms_since(moved);
                 break;
             }
@@ -146,6 +147,7 @@ int in_window(const char* display_name, Window w, int moves) {
         const double left = spacing_ms(m) - ms_since(moved);
         if (left > 0) std::this_thread::sleep_for(std::chrono::microseconds(static_cast<long>(left * 1000)));
     }
+    grabber.reset();  // before its display goes
     XCloseDisplay(d);
     return 0;
 }

@@ -69,8 +69,19 @@ std::uint32_t blend_pixels(std::uint32_t a, std::uint32_t b) {
 
 namespace {
 
-bool holds(const FrameCopy& copy, const pc::Frame& frame) {
-    return copy.generation == frame.generation && copy.mode == frame.mode;
+// Whether the copy shows what the frame shows. The generation says so for a frame nobody has
+// written since; a program that writes the same again (the editor prints its status lines on
+// every pass, and its cursor comes back every other frame) is found out by the bytes, which
+// costs a tenth of copying and hashing them again.
+bool shows(FrameCopy& copy, const pc::Frame& frame) {
+    if (copy.mode != frame.mode) return false;
+    if (copy.generation == frame.generation) return true;
+    const bool same = frame.mode == pc::VideoMode::graphics320x200
+                          ? std::equal(frame.pixels.begin(), frame.pixels.end(), copy.pixels.begin()) &&
+                                std::equal(frame.palette.begin(), frame.palette.end(), copy.palette.begin())
+                          : std::equal(frame.text.begin(), frame.text.end(), copy.text.begin());
+    if (same) copy.generation = frame.generation;
+    return same;
 }
 
 void capture(FrameCopy& copy, const pc::Frame& frame) {
@@ -89,18 +100,25 @@ void capture(FrameCopy& copy, const pc::Frame& frame) {
 
 void Picture::add(std::uint64_t index, const pc::Frame& frame) {
     // A frame that follows the newest one pushes it back; after a gap (the program ran through
-    // frames without waiting) the frame before is taken to have shown the same.
+    // frames without waiting) the frame before is taken to have shown the same. The two copies
+    // trade places rather than being copied: at rest the same two pictures come and go.
     const bool follows = count_ > 0 && index == last_index_ + 1;
-    if (follows) newest_ = 1 - newest_;
     FrameCopy& newest = frames_[newest_];
-    FrameCopy& before = frames_[1 - newest_];
-    if (count_ == 0 || !holds(newest, frame)) {
-        if (count_ > 0 && holds(before, frame))
-            newest = before;
-        else
-            capture(newest, frame);
+    FrameCopy& other = frames_[1 - newest_];
+    if (count_ == 0) {
+        capture(newest, frame);
+        other = newest;
+    } else if (follows && shows(other, frame)) {
+        // The one before last again (a blinking cursor; a still picture is in both): the last
+        // becomes the one before.
+        newest_ = 1 - newest_;
+    } else if (shows(newest, frame)) {
+        if (other.content != newest.content) other = newest;  // still: both frames are this one
+    } else {
+        capture(other, frame);
+        newest_ = 1 - newest_;
+        if (!follows) frames_[1 - newest_] = frames_[newest_];
     }
-    if (!follows && !holds(before, frame)) before = newest;
     count_ = std::min(count_ + 1, 2);
     last_index_ = index;
 }

@@ -1,5 +1,7 @@
 #include "host_window/sdl_screen.h"
 
+#include <algorithm>
+
 #include "host_kit/scale.h"
 
 namespace window {
@@ -13,22 +15,28 @@ std::unique_ptr<SdlScreen> SdlScreen::open(const std::string& title, host_kit::A
     SDL_Rect desktop{0, 0, 1024, 768};
     if (SDL_GetDisplayUsableBounds(0, &desktop) != 0) SDL_GetDisplayBounds(0, &desktop);
     const host_kit::Size size = host_kit::initial_window_size({desktop.w, desktop.h}, aspect);
+    // Hidden until the program's first picture is in it: a window that came up black and
+    // showed the picture a frame later would look slower, and the first drawing into a new
+    // surface (the kernel handing out its pages) is done before anyone looks.
     SDL_Window* w = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
-                                     SDL_WINDOW_RESIZABLE);
+                                     SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (w == nullptr) {
         error = SDL_GetError();
         return nullptr;
     }
     SDL_SetWindowMinimumSize(w, 160, 120);
-    if (SDL_GetWindowSurface(w) == nullptr) {
+    SDL_Surface* surface = SDL_GetWindowSurface(w);
+    if (surface == nullptr) {
         // A display without a surface of its own (Wayland's SDL 2) needs SDL's texture path.
         SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "1", SDL_HINT_OVERRIDE);
-        if (SDL_GetWindowSurface(w) == nullptr) {
+        surface = SDL_GetWindowSurface(w);
+        if (surface == nullptr) {
             error = SDL_GetError();
             SDL_DestroyWindow(w);
             return nullptr;
         }
     }
+    SDL_FillRect(surface, nullptr, 0);
     return std::unique_ptr<SdlScreen>(new SdlScreen(w, aspect));
 }
 
@@ -37,17 +45,22 @@ SdlScreen::~SdlScreen() {
     SDL_DestroyWindow(window_);
 }
 
-host_kit::Size SdlScreen::window_size() const {
+host_kit::Size SdlScreen::drawable_size() const {
+    if (const auto real = x11_.drawable_size()) return *real;
     int w = 0, h = 0;
     SDL_GetWindowSizeInPixels(window_, &w, &h);
     return {w, h};
 }
 
-host_kit::Rect SdlScreen::graphics_rect() const { return host_kit::viewport(window_size(), graphics_size, aspect_); }
+void SdlScreen::check_size() {
+    if (drawable_size() != size_) full_redraw_ = true;
+}
+
+host_kit::Rect SdlScreen::graphics_rect() const { return host_kit::viewport(size_, graphics_size, aspect_); }
 
 host_kit::Rect SdlScreen::picture_rect() const {
     if (picture_.width == 0) return graphics_rect();
-    return host_kit::viewport(window_size(), {picture_.width, picture_.height}, aspect_);
+    return host_kit::viewport(size_, {picture_.width, picture_.height}, aspect_);
 }
 
 int SdlScreen::refresh_hz() const {
@@ -66,6 +79,7 @@ void SdlScreen::redraw() { draw(true); }
 
 void SdlScreen::draw(bool everything) {
     if (picture_.width == 0) return;
+    if (everything) size_ = drawable_size();
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr) return;
     SDL_Surface* target = surface;
@@ -78,8 +92,9 @@ void SdlScreen::draw(bool everything) {
         target = staging_;
         everything = true;
     }
-    const host_kit::Size size{target->w, target->h};
-    const host_kit::Rect rect = host_kit::viewport(size, {picture_.width, picture_.height}, aspect_);
+    // What the window shows of the surface: SDL makes it as large as it believes the window is.
+    const host_kit::Size size{std::min(size_.w, target->w), std::min(size_.h, target->h)};
+    const host_kit::Rect rect = host_kit::viewport(size_, {picture_.width, picture_.height}, aspect_);
     if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
     const host_kit::PixelBuffer buffer{static_cast<std::uint8_t*>(target->pixels), target->pitch, size,
                              {target->format->Rshift, target->format->Gshift, target->format->Bshift}};
@@ -87,13 +102,22 @@ void SdlScreen::draw(bool everything) {
     host_kit::scale_into(picture_, buffer, rect, columns_);
     if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
     if (target != surface) SDL_BlitSurface(target, nullptr, surface, nullptr);
-    if (everything) {
+    if (!shown_) {
+        show_now();  // with the whole surface
+    } else if (everything) {
         SDL_UpdateWindowSurface(window_);
     } else {
         const SDL_Rect r{rect.x, rect.y, rect.w, rect.h};
         SDL_UpdateWindowSurfaceRects(window_, &r, 1);
     }
     full_redraw_ = false;
+}
+
+void SdlScreen::show_now() {
+    if (shown_) return;
+    shown_ = true;
+    SDL_ShowWindow(window_);
+    SDL_UpdateWindowSurface(window_);
 }
 
 void SdlScreen::toggle_fullscreen() {

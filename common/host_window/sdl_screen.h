@@ -7,10 +7,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "host_kit/viewport.h"
+#include "host_window/x11_window.h"
 #include "pc/render.h"
 
 namespace window {
@@ -26,10 +28,13 @@ public:
 
     // Shows the picture (it is kept for redraws).
     void show(const pc::Image& picture);
-    // The window's contents were lost or its size changed: draw everything again.
+    // The window's contents were lost or its size changed: draw everything again, fitted to the
+    // size the window really has then.
     void invalidate() { full_redraw_ = true; }
     bool needs_redraw() const { return full_redraw_; }
     void redraw();
+    // Asks the window's real size again; a change makes the next draw a full one.
+    void check_size();
 
     void toggle_fullscreen();
     // Where the graphics picture lies in the window (for the mouse).
@@ -41,19 +46,31 @@ public:
     void pointer_left();
 
     std::uint32_t id() const { return SDL_GetWindowID(window_); }
+    // See X11Window::wait_for_events.
+    std::optional<bool> wait_for_events(std::uint64_t timeout_ns) const { return x11_.wait_for_events(timeout_ns); }
+    // The window opens hidden and shows with its first picture (or at show_now()).
+    bool shown() const { return shown_; }
+    void show_now();
     // The display's refresh rate (60 when it does not say).
     int refresh_hz() const;
 
 private:
-    explicit SdlScreen(SDL_Window* w, host_kit::Aspect aspect) : window_(w), aspect_(aspect) {}
-    host_kit::Size window_size() const;
+    explicit SdlScreen(SDL_Window* w, host_kit::Aspect aspect) : window_(w), aspect_(aspect), x11_(w) {
+        size_ = drawable_size();
+    }
+    // The size of what the window shows: the server's when it is an X window (SDL's idea of it
+    // can be wrong, see X11Window), else SDL's.
+    host_kit::Size drawable_size() const;
     void draw(bool everything);
 
     SDL_Window* window_;
     host_kit::Aspect aspect_;
+    X11Window x11_;
+    host_kit::Size size_;  // the drawable size the picture is fitted to
     pc::Image picture_;
     std::vector<int> columns_;
     bool full_redraw_ = true;
+    bool shown_ = false;
     bool pointer_hidden_ = false;
     SDL_Surface* staging_ = nullptr;  // only for a window surface that is not 32 bits a pixel
 };

@@ -22,13 +22,21 @@ constexpr std::uint64_t pump_interval_ns = 1'000'000;
 constexpr int polls_before_sleeping = 64;
 // SDL waits for events in whole milliseconds; the rest of a wait is slept on the clock.
 constexpr std::uint64_t ms_ns = 1'000'000;
+// A program whose pictures stay black gets its window all the same after this long.
+constexpr std::uint64_t show_black_after_ns = 250'000'000;
+// After a change of size (or a request for one) the window's real size is asked again this
+// often for this long: a window manager carries out a request when it likes, and SDL does not
+// always say so.
+constexpr std::uint64_t size_check_interval_ns = 25'000'000;
+constexpr std::uint64_t size_watch_ns = 1'000'000'000;
 
 }  // namespace
 
 WindowHost::WindowHost(std::string program, SdlScreen& screen, SdlSpeaker& speaker, const host_kit::RealClock& clock,
                        SdlRemaps remaps)
     : program_(std::move(program)), screen_(screen), speaker_(speaker), clock_(clock), remaps_(std::move(remaps)),
-      draw_period_ns_(1'000'000'000ull / static_cast<std::uint64_t>(screen.refresh_hz())) {
+      draw_period_ns_(1'000'000'000ull / static_cast<std::uint64_t>(screen.refresh_hz())),
+      show_by_ns_(clock.now_ns() + show_black_after_ns) {
     // For measurements: the real time of every frame boundary handed over, one line each.
     if (const char* path = std::getenv("PIXANE_RETRACE_LOG"); path && *path) retrace_log_ = std::fopen(path, "w");
     if (retrace_log_) std::setvbuf(retrace_log_, nullptr, _IOLBF, 0);  // read while it runs
@@ -47,7 +55,9 @@ std::uint64_t WindowHost::now_ns() {
 }
 
 void WindowHost::pump_if_due(std::uint64_t t_ns) {
-    if (t_ns >= next_pump_ns_) pump(t_ns);
+    // Nothing can come before the window is there; the first look at SDL's events (its setting
+    // up of the keyboard and the window's first events) waits until the first picture is up.
+    if (screen_.shown() && t_ns >= next_pump_ns_) pump(t_ns);
 }
 
 void WindowHost::pump(std::uint64_t t_ns) {
@@ -63,7 +73,17 @@ void WindowHost::service(std::uint64_t t_ns) {
         const bool shift = repeat_shift_forced_ || (SDL_GetModState() & KMOD_SHIFT) != 0;
         for (int n = typematic_.take_due(t_ns); n > 0; --n) press(*key, shift);
     }
+    if (t_ns < size_watch_until_ns_ && t_ns >= next_size_check_ns_) {
+        next_size_check_ns_ = t_ns + size_check_interval_ns;
+        screen_.check_size();
+    }
     draw_if_due(t_ns);
+}
+
+void WindowHost::watch_size(std::uint64_t t_ns) {
+    screen_.invalidate();
+    size_watch_until_ns_ = t_ns + size_watch_ns;
+    next_size_check_ns_ = t_ns + size_check_interval_ns;
 }
 
 void WindowHost::press(pc::Key key, bool shift) {
@@ -83,7 +103,10 @@ void WindowHost::handle_key(const SDL_KeyboardEvent& e, std::uint64_t t_ns) {
     if (a.kind != KeyAction::Kind::program) typematic_.release_all();
     switch (a.kind) {
         case KeyAction::Kind::none: break;
-        case KeyAction::Kind::fullscreen: screen_.toggle_fullscreen(); break;
+        case KeyAction::Kind::fullscreen:
+            screen_.toggle_fullscreen();
+            watch_size(t_ns);
+            break;
         case KeyAction::Kind::screenshot:
             if (!picture_.empty() && !host_kit::save_screenshot(std::filesystem::current_path(), program_, picture_.latest().frame()))
                 std::fprintf(stderr, "%s: cannot write a screenshot here\n", program_.c_str());
@@ -124,8 +147,8 @@ void WindowHost::handle(const SDL_Event& e, std::uint64_t t_ns) {
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
-                case SDL_WINDOWEVENT_EXPOSED:
-                case SDL_WINDOWEVENT_RESTORED: screen_.invalidate(); break;
+                case SDL_WINDOWEVENT_RESTORED: watch_size(t_ns); break;
+                case SDL_WINDOWEVENT_EXPOSED: screen_.invalidate(); break;
                 // The close button is the Esc key: the editor asks its question, a player ends.
                 case SDL_WINDOWEVENT_CLOSE: press(pc::Key::escape, false); break;
                 case SDL_WINDOWEVENT_FOCUS_LOST: typematic_.release_all(); break;
@@ -143,14 +166,15 @@ bool WindowHost::draw_waiting() const {
 }
 
 void WindowHost::draw_if_due(std::uint64_t t_ns) {
+    if (!screen_.shown() && t_ns >= show_by_ns_) screen_.show_now();
     if (!draw_waiting() || t_ns < next_draw_ns_) return;
     const host_kit::Picture::Key key = picture_.key();
     if (shown_any_ && key == shown_) {
         screen_.redraw();  // the same picture, but the window lost it
     } else {
         picture_.compose(composed_);
-        // A new window is black already: drawing the black screen the machine starts with would
-        // only hold up the program's first real picture by the time a whole window takes.
+        // The window shows with the first picture that is not black: the black screen the
+        // machine starts with would only hold up the program's first real picture.
         const auto black = [this] {
             return std::all_of(composed_.pixels.begin(), composed_.pixels.end(), [](std::uint32_t p) { return p == 0; });
         };
@@ -171,6 +195,20 @@ std::uint64_t WindowHost::next_wake(std::uint64_t deadline_ns) const {
 void WindowHost::sleep_or_event(std::uint64_t deadline_ns) {
     std::uint64_t t = clock_.now_ns();
     if (t >= deadline_ns) return;
+    if (!screen_.shown()) {
+        clock_.sleep_until(deadline_ns);
+        return;
+    }
+    // On an X server one sleep does it, to the microsecond: at rest the editor waits about a
+    // hundred times a second, and each sleep and wake-up costs more than the waiting program.
+    if (const auto events = screen_.wait_for_events(deadline_ns - t)) {
+        t = clock_.now_ns();
+        if (*events)
+            pump(t);
+        else
+            next_pump_ns_ = t + pump_interval_ns;  // nothing came: the look was just taken
+        return;
+    }
     if (deadline_ns - t >= 2 * ms_ns) {
         SDL_Event e;
         const int ms = static_cast<int>((deadline_ns - t - ms_ns) / ms_ns);

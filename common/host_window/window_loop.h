@@ -51,6 +51,9 @@ private:
     std::uint64_t next_wake(std::uint64_t deadline_ns) const;
     bool draw_waiting() const;
     void draw_if_due(std::uint64_t t_ns);
+    // The window's size has changed or been asked to: draw it all again, and keep asking its
+    // real size for a while.
+    void watch_size(std::uint64_t t_ns);
 
     const std::string program_;
     SdlScreen& screen_;
@@ -65,6 +68,9 @@ private:
     bool shown_any_ = false;
     std::uint64_t next_draw_ns_ = 0;
     std::uint64_t draw_period_ns_;
+    std::uint64_t show_by_ns_;  // the window shows by then even if the picture is black
+    std::uint64_t size_watch_until_ns_ = 0;
+    std::uint64_t next_size_check_ns_ = 0;
 
     host_kit::MouseFeed feed_;
     int host_buttons_ = 0;

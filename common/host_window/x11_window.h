@@ -1,0 +1,34 @@
+#pragma once
+// What SDL does not tell about a window on an X server, asked of the server itself. Nothing of
+// it is needed elsewhere: on another display server the answers are "unknown".
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <optional>
+
+#include "host_kit/viewport.h"
+
+namespace window {
+
+class X11Window {
+public:
+    explicit X11Window(SDL_Window* w);
+
+    // The window's size as the server has it. SDL takes a full-screen request for done at once;
+    // without a window manager nobody carries it out, and the window keeps its size while SDL
+    // reports the desktop's.
+    std::optional<host_kit::Size> drawable_size() const;
+
+    // Sleeps until the server has sent something or `timeout_ns` has passed, to the
+    // microsecond, with one call to the kernel: true when something came (or Xlib holds events
+    // it has read already), false when the time ran out, nothing when this is no X window (the
+    // caller waits another way).
+    std::optional<bool> wait_for_events(std::uint64_t timeout_ns) const;
+
+private:
+    void* display_ = nullptr;  // Display*, kept out of this header with the rest of Xlib
+    unsigned long window_ = 0;
+};
+
+}  // namespace window
