@@ -174,6 +174,6 @@ mkdir -p "$work/headless"
 stats "window host" "$work/lag-window.txt"
 stats "headless host" "$work/lag-headless.txt"
 paste <(stats w "$work/lag-window.txt") <(stats h "$work/lag-headless.txt") |
-  awk '{ printf "%-36s %8.1f %8.1f\n", "the window host's own (difference)", $2 - $8, $3 - $9 }'
+  awk -v label="the window host's own (difference)" '{ printf "%-36s %8.1f %8.1f\n", label, $2 - $8, $3 - $9 }'
 
 echo "(nominal: 70.086 Hz, 14.268 ms; machine load: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores)"
