@@ -1,6 +1,8 @@
 #include "host_window/sdl_screen.h"
 
 #include <algorithm>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "host_kit/scale.h"
 
@@ -9,6 +11,16 @@ namespace window {
 namespace {
 constexpr host_kit::Size graphics_size{320, 200};
 constexpr int default_refresh_hz = 60;
+
+// A new window surface is memory the kernel has not handed out yet: drawn into, it would take a
+// fault for every page (several milliseconds for a large window, on a virtual machine more).
+// Asked for all at once, on the side while the program starts, the first picture does not wait.
+void prefault(void* pixels, std::size_t bytes) {
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = reinterpret_cast<std::uintptr_t>(pixels) & ~(page - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(pixels) + bytes;
+    madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);  // a hint: older kernels refuse it
+}
 }  // namespace
 
 std::unique_ptr<SdlScreen> SdlScreen::open(const std::string& title, host_kit::Aspect aspect, std::string& error) {
@@ -36,11 +48,13 @@ std::unique_ptr<SdlScreen> SdlScreen::open(const std::string& title, host_kit::A
             return nullptr;
         }
     }
-    SDL_FillRect(surface, nullptr, 0);
-    return std::unique_ptr<SdlScreen>(new SdlScreen(w, aspect));
+    auto screen = std::unique_ptr<SdlScreen>(new SdlScreen(w, aspect));
+    screen->prefault_ = std::thread(prefault, surface->pixels, static_cast<std::size_t>(surface->pitch) * surface->h);
+    return screen;
 }
 
 SdlScreen::~SdlScreen() {
+    if (prefault_.joinable()) prefault_.join();
     if (staging_) SDL_FreeSurface(staging_);
     SDL_DestroyWindow(window_);
 }
@@ -70,8 +84,8 @@ int SdlScreen::refresh_hz() const {
     return default_refresh_hz;
 }
 
-void SdlScreen::show(const pc::Image& picture) {
-    picture_ = picture;
+void SdlScreen::show(pc::Image& picture) {
+    std::swap(picture_, picture);
     draw(full_redraw_);
 }
 
@@ -79,7 +93,9 @@ void SdlScreen::redraw() { draw(true); }
 
 void SdlScreen::draw(bool everything) {
     if (picture_.width == 0) return;
-    if (everything) size_ = drawable_size();
+    // A window not shown yet has the size it was made with; asking the server would only wait.
+    if (everything && shown_) size_ = drawable_size();
+    if (prefault_.joinable()) prefault_.join();
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (surface == nullptr) return;
     SDL_Surface* target = surface;
@@ -116,6 +132,11 @@ void SdlScreen::draw(bool everything) {
 void SdlScreen::show_now() {
     if (shown_) return;
     shown_ = true;
+    if (picture_.width == 0) {
+        // Shown before any picture: black, whatever the surface's memory held.
+        if (prefault_.joinable()) prefault_.join();
+        if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) SDL_FillRect(surface, nullptr, 0);
+    }
     SDL_ShowWindow(window_);
     SDL_UpdateWindowSurface(window_);
 }

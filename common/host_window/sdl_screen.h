@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host_kit/viewport.h"
@@ -26,8 +27,9 @@ public:
     SdlScreen(const SdlScreen&) = delete;
     SdlScreen& operator=(const SdlScreen&) = delete;
 
-    // Shows the picture (it is kept for redraws).
-    void show(const pc::Image& picture);
+    // Shows the picture, which is kept for redraws: `picture` is left with the one shown before
+    // (a buffer to compose the next into, never copied).
+    void show(pc::Image& picture);
     // The window's contents were lost or its size changed: draw everything again, fitted to the
     // size the window really has then.
     void invalidate() { full_redraw_ = true; }
@@ -73,6 +75,7 @@ private:
     bool shown_ = false;
     bool pointer_hidden_ = false;
     SDL_Surface* staging_ = nullptr;  // only for a window surface that is not 32 bits a pixel
+    std::thread prefault_;  // the surface's pages asked for; joined before the first drawing
 };
 
 }  // namespace window
