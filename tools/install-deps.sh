@@ -8,7 +8,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   console-data
   clang libclang-rt-14-dev
-  xvfb xauth xdotool x11-utils libx11-dev libxext-dev
+  xvfb xauth xdotool x11-utils libx11-dev libxext-dev openbox
   libxml2-utils
   dpkg-dev man-db desktop-file-utils
   emscripten binaryen chromium

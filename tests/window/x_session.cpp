@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -138,6 +139,53 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
 
 VirtualDisplay::~VirtualDisplay() { end_process(pid_); }
 
+namespace {
+// Whether a window manager says it runs (the EWMH check window on the root).
+bool manager_running(Display* d) {
+    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type;
+    int format;
+    unsigned long items, left;
+    unsigned char* data = nullptr;
+    const bool there = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, AnyPropertyType, &type, &format,
+                                          &items, &left, &data) == Success &&
+                       items == 1;
+    if (data) XFree(data);
+    return there;
+}
+}  // namespace
+
+WindowManager::WindowManager(const std::string& display) {
+    std::vector<std::string> env = child_environment(display);
+    CharPointers envp(env);
+    // Its settings and session are its defaults, whatever the user running the tests has.
+    std::vector<std::string> args = {"openbox", "--sm-disable", "--config-file", "/dev/null"};
+    CharPointers argv(args);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const int rc = posix_spawnp(&pid_, "openbox", &actions, nullptr, argv.pointers.data(), envp.pointers.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        pid_ = -1;
+        error_ = "cannot start openbox (is the openbox package installed?)";
+        return;
+    }
+    Display* d = XOpenDisplay(display.c_str());
+    if (d == nullptr) {
+        error_ = "cannot open " + display;
+        return;
+    }
+    const auto end = std::chrono::steady_clock::now() + 10s;
+    while (!manager_running(d) && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(10ms);
+    if (!manager_running(d)) error_ = "openbox did not take the screen";
+    XCloseDisplay(d);
+}
+
+WindowManager::~WindowManager() { end_process(pid_); }
+
 Program::Program(const std::string& program, const std::filesystem::path& dir, const std::string& display,
                  const std::vector<std::string>& extra)
     : dir_(dir) {
@@ -210,6 +258,26 @@ ToolResult run_tool(const std::string& display, const std::vector<std::string>& 
     }
     close(fds[0]);
     return result;
+}
+
+std::optional<WindowPicture> window_picture(const std::string& display, unsigned long window) {
+    Display* d = XOpenDisplay(display.c_str());
+    if (d == nullptr) return std::nullopt;
+    std::optional<WindowPicture> shown;
+    XWindowAttributes a;
+    if (XGetWindowAttributes(d, window, &a) && a.map_state == IsViewable) {
+        if (XImage* image = XGetImage(d, window, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height),
+                                      AllPlanes, ZPixmap)) {
+            shown = WindowPicture{a.width, a.height, std::vector<std::uint32_t>(static_cast<std::size_t>(a.width) * a.height)};
+            for (int y = 0; y < a.height; ++y)
+                for (int x = 0; x < a.width; ++x)
+                    shown->pixels[static_cast<std::size_t>(y) * a.width + x] =
+                        static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0xFFFFFF;
+            XDestroyImage(image);
+        }
+    }
+    XCloseDisplay(d);
+    return shown;
 }
 
 bool request_close(const std::string& display, unsigned long window) {

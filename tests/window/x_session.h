@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -30,6 +31,23 @@ public:
 private:
     pid_t pid_ = -1;
     std::string name_;
+    std::string error_;
+};
+
+// A window manager (openbox, with its default settings) on `display`, ready once it has taken
+// the screen; stopped again by its process id.
+class WindowManager {
+public:
+    explicit WindowManager(const std::string& display);
+    ~WindowManager();
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+    bool ok() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
+
+private:
+    pid_t pid_ = -1;
     std::string error_;
 };
 
@@ -63,6 +81,14 @@ struct ToolResult {
 // Runs a command (found on PATH) with DISPLAY set, ending it after `timeout`.
 ToolResult run_tool(const std::string& display, const std::vector<std::string>& args,
                     std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+// What a window shows, as 0x00RRGGBB pixels, row by row; nothing when it is not on the screen.
+struct WindowPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+std::optional<WindowPicture> window_picture(const std::string& display, unsigned long window);
 
 // Sends the window the WM_DELETE_WINDOW message a window manager's close button sends.
 bool request_close(const std::string& display, unsigned long window);
