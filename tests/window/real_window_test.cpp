@@ -141,7 +141,8 @@ TEST_F(RealWindow, AnimShowsWholeFramesTakesF12ItselfAndEndsOnTheCloseButton) {
 TEST_F(RealWindow, PixanePaintsAStrokeThroughTheRealMouseAndSavesIt) {
     const RunDirs dirs = run_dirs();
     const fs::path& dir = dirs.window;
-    xsession::Program pixane("pixane", dir, display());
+    // A laptop's way to the keypad's + : '=' given to the program as KP+.
+    xsession::Program pixane("pixane", dir, display(), {"PIXANE_KEYS==:KP+"});
     const unsigned long w = window_of(pixane);
     const host_kit::Size size = window_size(w);
     ASSERT_GT(size.w, 0);
@@ -152,7 +153,7 @@ TEST_F(RealWindow, PixanePaintsAStrokeThroughTheRealMouseAndSavesIt) {
     ASSERT_TRUE(banner.has_value());
 
     // Into the editor, one stroke of the left button across six cells, the pointer put aside,
-    // the object stored with keypad +.
+    // the object stored with keypad + and the next one stepped to with the key given for it.
     const std::vector<Point> stroke = {grid_cell(2, 2), grid_cell(2, 3), grid_cell(2, 4),
                                        grid_cell(3, 4), grid_cell(4, 4), grid_cell(4, 5)};
     const Point aside{200, 150};
@@ -173,6 +174,8 @@ TEST_F(RealWindow, PixanePaintsAStrokeThroughTheRealMouseAndSavesIt) {
     point_at(w, size, aside.x, aside.y);
     std::this_thread::sleep_for(100ms);
     xdotool({"key", "KP_Add"});
+    std::this_thread::sleep_for(100ms);
+    xdotool({"key", "equal"});
     std::this_thread::sleep_for(200ms);
     xdotool({"key", "F12"});
     const auto painted = screenshot(dir / "pixane-0002.png");
@@ -197,7 +200,7 @@ TEST_F(RealWindow, PixanePaintsAStrokeThroughTheRealMouseAndSavesIt) {
     script += "mouse " + std::to_string(stroke[0].x) + " " + std::to_string(stroke[0].y) + "\nwait 50\npress left\n";
     for (const Point& p : stroke) script += "mouse " + std::to_string(p.x) + " " + std::to_string(p.y) + "\nwait 5\n";
     script += "release left\nwait 50\nmouse " + std::to_string(aside.x) + " " + std::to_string(aside.y) + "\nwait 100\n";
-    script += "key KP+\nwait 200\ndump a\nwait 7\ndump b\nwait 7\ndump c\nwait 7\ndump d\n";
+    script += "key KP+\nwait 100\nkey KP+\nwait 200\ndump a\nwait 7\ndump b\nwait 7\ndump c\nwait 7\ndump d\n";
     script += "key s\ntype stroke\nkey Enter\nwait 100\nkey Esc\nwait 100\nkey y\n";
     const fs::path& ref_dir = dirs.headless;
     const auto ref = testing_support::run_script("pixane", script, ref_dir);
@@ -289,4 +292,14 @@ TEST(NoDisplay, SaysSoInOneLineNamingTheHeadlessHost) {
         EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
         EXPECT_EQ(p.out(), "") << program;
     }
+}
+
+TEST(NoDisplay, ABadKeyListIsToldFirstInOneLineNamingThePair) {
+    const fs::path dir = testing_support::fresh_dir();
+    xsession::Program p("pixane", dir, "", {"PIXANE_KEYS==:KP+,-KP-"});
+    const auto status = p.wait(20s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 1);
+    EXPECT_EQ(p.err(), "pixane: PIXANE_KEYS: \"-KP-\": not a HOST:PC pair\n");
+    EXPECT_EQ(p.out(), "");
 }
