@@ -8,6 +8,8 @@
 // driver may be there; Debian's SDL headers do not say so themselves.
 #define SDL_VIDEO_DRIVER_X11 1
 #include <SDL_syswm.h>
+// For the length of Xlib's output buffer, as extension libraries read it.
+#include <X11/Xlibint.h>
 
 namespace window {
 
@@ -36,7 +38,8 @@ std::optional<bool> X11Window::wait_for_events(std::uint64_t timeout_ns) const {
     if (display_ == nullptr) return std::nullopt;
     Display* d = display_of(display_);
     if (XEventsQueued(d, QueuedAlready) > 0) return true;
-    XFlush(d);
+    // Only what is waiting to be sent: XFlush also reads the socket, twice, on every wait.
+    if (d->bufptr != d->buffer) XFlush(d);
     pollfd fd{ConnectionNumber(d), POLLIN, 0};
     const timespec timeout{static_cast<std::time_t>(timeout_ns / 1'000'000'000), static_cast<long>(timeout_ns % 1'000'000'000)};
     return ppoll(&fd, 1, &timeout, nullptr) != 0;
