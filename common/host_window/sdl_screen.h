@@ -49,7 +49,7 @@ public:
 
     std::uint32_t id() const { return SDL_GetWindowID(window_); }
     // See X11Window::wait_for_events.
-    std::optional<bool> wait_for_events(std::uint64_t timeout_ns) const { return x11_.wait_for_events(timeout_ns); }
+    std::optional<bool> wait_for_events(std::uint64_t timeout_ns) { return x11_.wait_for_events(timeout_ns); }
     // The window opens hidden and shows with its first picture (or at show_now()).
     bool shown() const { return shown_; }
     void show_now();

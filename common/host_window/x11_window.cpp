@@ -8,8 +8,6 @@
 // driver may be there; Debian's SDL headers do not say so themselves.
 #define SDL_VIDEO_DRIVER_X11 1
 #include <SDL_syswm.h>
-// For the length of Xlib's output buffer, as extension libraries read it.
-#include <X11/Xlibint.h>
 
 namespace window {
 
@@ -34,12 +32,19 @@ std::optional<host_kit::Size> X11Window::drawable_size() const {
     return host_kit::Size{static_cast<int>(w), static_cast<int>(h)};
 }
 
-std::optional<bool> X11Window::wait_for_events(std::uint64_t timeout_ns) const {
+std::optional<bool> X11Window::wait_for_events(std::uint64_t timeout_ns) {
     if (display_ == nullptr) return std::nullopt;
     Display* d = display_of(display_);
     if (XEventsQueued(d, QueuedAlready) > 0) return true;
-    // Only what is waiting to be sent: XFlush also reads the socket, twice, on every wait.
-    if (d->bufptr != d->buffer) XFlush(d);
+    // Requests made since the last look (SDL's, ours) may wait to be sent, and their replies may
+    // have brought events that Xlib has read but not queued: XFlush sends them and queues those.
+    // It also reads the socket, twice, which at rest (a hundred waits a second, nobody asking
+    // anything of the server) is worth leaving out.
+    if (NextRequest(d) != flushed_request_) {
+        XFlush(d);
+        flushed_request_ = NextRequest(d);
+        if (XEventsQueued(d, QueuedAlready) > 0) return true;
+    }
     pollfd fd{ConnectionNumber(d), POLLIN, 0};
     const timespec timeout{static_cast<std::time_t>(timeout_ns / 1'000'000'000), static_cast<long>(timeout_ns % 1'000'000'000)};
     return ppoll(&fd, 1, &timeout, nullptr) != 0;

@@ -24,11 +24,12 @@ public:
     // microsecond, with one call to the kernel: true when something came (or Xlib holds events
     // it has read already), false when the time ran out, nothing when this is no X window (the
     // caller waits another way).
-    std::optional<bool> wait_for_events(std::uint64_t timeout_ns) const;
+    std::optional<bool> wait_for_events(std::uint64_t timeout_ns);
 
 private:
     void* display_ = nullptr;  // Display*, kept out of this header with the rest of Xlib
     unsigned long window_ = 0;
+    unsigned long flushed_request_ = 0;  // the next request's number at the last flush
 };
 
 }  // namespace window
