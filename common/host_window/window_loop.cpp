@@ -39,7 +39,6 @@ WindowHost::WindowHost(std::string program, SdlScreen& screen, SdlSpeaker& speak
       show_by_ns_(clock.now_ns() + show_black_after_ns) {
     // For measurements: the real time of every frame boundary handed over, one line each.
     if (const char* path = std::getenv("PIXANE_RETRACE_LOG"); path && *path) retrace_log_ = std::fopen(path, "w");
-    if (retrace_log_) std::setvbuf(retrace_log_, nullptr, _IOLBF, 0);  // read while it runs
 }
 
 WindowHost::~WindowHost() {
@@ -277,8 +276,13 @@ void WindowHost::wait_input(std::uint64_t deadline_ns) {
 
 void WindowHost::present(std::uint64_t frame_index, const pc::Frame& frame) {
     const std::uint64_t t = clock_.now_ns();
-    if (retrace_log_) std::fprintf(retrace_log_, "%llu %llu\n", static_cast<unsigned long long>(frame_index),
-                                   static_cast<unsigned long long>(t));
+    if (retrace_log_) {
+        std::fprintf(retrace_log_, "%llu %llu\n", static_cast<unsigned long long>(frame_index),
+                     static_cast<unsigned long long>(t));
+        // Read while it runs, but written about once a second: a write a frame would cost a good
+        // part of what a program at rest costs, and the measurement would measure itself.
+        if (frame_index % 64 == 0) std::fflush(retrace_log_);
+    }
     // Only kept here: it is drawn at the program's next call, so that the program's return from
     // the retrace never waits for the drawing.
     picture_.add(frame_index, frame);
