@@ -31,11 +31,11 @@ TEST(WholeKeys, FunctionAndCursorKeysAnswerOneQuestion) {
         {{"a", "0", "0", "1", "F3"}, ""},  // the key that stops the preview
         {{"v", "F1"}, ""},
     };
-    Bank bank;
-    bank.at(0, 0).pix = pattern(0);
+    Bank bank = Bank::fresh();
+    bank.at(0, 0).pixels = pattern(0);
     bank.at(0, 0).flag = 1;
-    bank.at(0, 1).pix = pattern(1);
-    bank.objcount[0] = 1;
+    bank.at(0, 1).pixels = pattern(1);
+    bank.rows[0].objcount = 1;
     RunDirs dirs;
     for (const WholeKeyCase& c : cases) {
         std::string trace;
@@ -50,8 +50,8 @@ TEST(WholeKeys, FunctionAndCursorKeysAnswerOneQuestion) {
         const Pixels want = mirrored_left_right(pattern(0));
         EXPECT_EQ(working_copy(dumped(run, "flipped.bin")), want);
         const Bank got = read_bank(run, "A");
-        EXPECT_EQ(got.at(0, 0).pix, want);
-        EXPECT_EQ(got.at(0, 1).pix, pattern(1)) << "nothing was copied";
+        EXPECT_EQ(got.at(0, 0).pixels, want);
+        EXPECT_EQ(got.at(0, 1).pixels, pattern(1)) << "nothing was copied";
     }
 }
 
