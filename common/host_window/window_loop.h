@@ -6,12 +6,17 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <deque>
+#include <memory>
 #include <string>
 
 #include "host.h"
+#include "host_kit/capture.h"
 #include "host_kit/clock.h"
 #include "host_kit/mouse_feed.h"
 #include "host_kit/picture.h"
+#include "host_kit/recorder.h"
+#include "host_kit/speaker_log.h"
 #include "host_window/sdl_screen.h"
 #include "host_window/sdl_speaker.h"
 #include "host_kit/typematic.h"
@@ -33,6 +38,12 @@ public:
     void present(std::uint64_t frame_index, const pc::Frame& frame) override;
     void speaker(std::uint32_t hz) override;
 
+    // PIXANE_RECORD: the input the program takes is written here (kept by the caller).
+    void record_to(host_kit::Recorder* recorder) { recorder_ = recorder; }
+    // The program has ended with `status`: a capture still running ends, the recording is
+    // closed. The status to end with: 2 when the capture could not be written.
+    int finish(int status);
+
 private:
     // Takes every event that is waiting (at most once a millisecond unless asked).
     void pump(std::uint64_t t_ns);
@@ -42,7 +53,17 @@ private:
     void service(std::uint64_t t_ns);
     void handle(const SDL_Event& e, std::uint64_t t_ns);
     void handle_key(const SDL_KeyboardEvent& e, std::uint64_t t_ns);
-    void press(pc::Key key, bool shift);
+    // A key for the program: it waits until the program's next poll or wait takes it.
+    void press(pc::Key key, bool shift, bool caps_lock, bool num_lock);
+    // Hands the waiting keys to the machine at the machine's time `t_ns`.
+    void hand_over_keys(std::uint64_t t_ns);
+    // Holds the machine's clock to the real one: sleeps while it runs ahead, pulls it up when it
+    // has fallen far behind.
+    void keep_pace();
+    void pull_up(std::uint64_t real_ns);
+    // Shift+F12: a capture starts, or the one running ends.
+    void toggle_capture();
+    [[noreturn]] void capture_failed(const std::string& error);
     // Sleeps until `deadline_ns` or the next event, whichever is first; the event is handled.
     void sleep_or_event(std::uint64_t deadline_ns);
     // The deadline brought forward to the next key repeat.
@@ -68,8 +89,20 @@ private:
     host_kit::Typematic typematic_;
 
     std::uint64_t next_pump_ns_ = 0;
-    int idle_polls_ = 0;             // polls in a row that found nothing
-    std::uint64_t keys_pressed_ = 0;  // counts the presses given to the keyboard
+
+    // The machine's clock, kept as the headless host keeps its own: a wait ends at its deadline,
+    // a poll costs its fixed time, the time the host itself spends counts for nothing. That is
+    // what lets a recorded session play again exactly; the real clock only paces it.
+    std::uint64_t machine_ns_ = 0;
+    struct WaitingKey {
+        pc::Key key;
+        bool shift, caps_lock, num_lock;
+    };
+    std::deque<WaitingKey> keys_waiting_;
+
+    host_kit::Recorder* recorder_ = nullptr;
+    std::unique_ptr<host_kit::Capture> capture_;
+    host_kit::SpeakerLog speaker_log_;
 
     std::FILE* retrace_log_ = nullptr;
 };

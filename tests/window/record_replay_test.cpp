@@ -1,0 +1,204 @@
+// PIXANE_RECORD: a session in a real window, driven through the X server as a person drives it,
+// written down as a script and played again under the headless host, which must end the same
+// way: the same files, byte for byte, the same speaker, the same exit status.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "host_kit/viewport.h"
+#include "support/run.h"
+#include "x_session.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+class Recorded : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { display_ = new xsession::VirtualDisplay(1280, 1024); }
+    static void TearDownTestSuite() {
+        delete display_;
+        display_ = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(display_->ok()) << display_->error(); }
+
+    xsession::ToolResult xdotool(std::vector<std::string> args) {
+        args.insert(args.begin(), "xdotool");
+        return xsession::run_tool(display_->name(), args);
+    }
+
+    unsigned long window_of(xsession::Program& p) {
+        const auto found = xdotool({"search", "--sync", "--onlyvisible", "--pid", std::to_string(p.pid())});
+        EXPECT_EQ(found.status, 0) << "no window; stderr: " << p.err();
+        const unsigned long w = std::stoul(found.out.empty() ? "0" : found.out);
+        xdotool({"windowfocus", "--sync", std::to_string(w)});
+        return w;
+    }
+
+    host_kit::Size window_size(unsigned long w) {
+        const auto geometry = xdotool({"getwindowgeometry", "--shell", std::to_string(w)});
+        host_kit::Size size;
+        std::istringstream lines(geometry.out);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("WIDTH=", 0) == 0) size.w = std::stoi(line.substr(6));
+            if (line.rfind("HEIGHT=", 0) == 0) size.h = std::stoi(line.substr(7));
+        }
+        return size;
+    }
+
+    // The xdotool words that move the pointer over the middle of screen pixel (x, y).
+    static std::vector<std::string> move_to(unsigned long w, host_kit::Size size, int x, int y) {
+        const host_kit::Rect r = host_kit::viewport(size, {320, 200}, host_kit::Aspect::monitor);
+        const int wx = r.x + static_cast<int>((2L * x + 1) * r.w / 640);
+        const int wy = r.y + static_cast<int>((2L * y + 1) * r.h / 400);
+        return {"mousemove", "--window", std::to_string(w), std::to_string(wx), std::to_string(wy)};
+    }
+
+    // A stroke of the left button through the cells (r, c) of the zoomed grid, in one xdotool
+    // run, so that its moves reach the window faster than the editor polls.
+    void stroke(unsigned long w, host_kit::Size size, const std::vector<std::pair<int, int>>& cells) {
+        auto cell = [&](std::pair<int, int> rc) { return move_to(w, size, 52 + 5 * rc.second, 66 + 5 * rc.first); };
+        xdotool(cell(cells.front()));
+        std::this_thread::sleep_for(50ms);
+        std::vector<std::string> drag = {"mousedown", "1"};
+        for (const auto& rc : cells) {
+            const auto move = cell(rc);
+            drag.insert(drag.end(), move.begin(), move.end());
+        }
+        drag.insert(drag.end(), {"mouseup", "1"});
+        xdotool(drag);
+        std::this_thread::sleep_for(50ms);
+        xdotool(move_to(w, size, 200, 150));  // the pointer put aside
+        std::this_thread::sleep_for(100ms);
+    }
+
+    static std::string text_of(const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    static bool wait_for_file(const fs::path& p, std::chrono::seconds timeout = 10s) {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (!fs::exists(p) && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(20ms);
+        std::this_thread::sleep_for(100ms);
+        return fs::exists(p);
+    }
+
+    static xsession::VirtualDisplay* display_;
+};
+
+xsession::VirtualDisplay* Recorded::display_ = nullptr;
+
+struct RunDirs {
+    fs::path window, replay;
+};
+RunDirs run_dirs() {
+    const fs::path base = testing_support::fresh_dir();
+    RunDirs d{base / "window", base / "replay"};
+    fs::create_directories(d.window);
+    fs::create_directories(d.replay);
+    return d;
+}
+
+}  // namespace
+
+TEST_F(Recorded, EditorSessionPlaysAgainToTheSameFourFiles) {
+    const RunDirs dirs = run_dirs();
+    const fs::path recording = dirs.window / "session.script";
+    xsession::Program pixane("pixane", dirs.window, display_->name(), {"PIXANE_RECORD=" + recording.string()});
+    const unsigned long w = window_of(pixane);
+    const host_kit::Size size = window_size(w);
+    ASSERT_GT(size.w, 0);
+
+    xdotool({"key", "space"});  // past the banner, into the editor
+    std::this_thread::sleep_for(300ms);
+    stroke(w, size, {{2, 2}, {2, 3}, {2, 4}, {3, 4}, {4, 4}, {4, 5}});
+    xdotool({"key", "KP_Add"});  // the next object, which gets a stroke of its own
+    std::this_thread::sleep_for(200ms);
+    stroke(w, size, {{8, 1}, {9, 2}, {10, 3}, {11, 4}});
+    xdotool({"key", "f"});  // flipped left to right
+    std::this_thread::sleep_for(100ms);
+    xdotool({"key", "x"});
+    std::this_thread::sleep_for(200ms);
+    xdotool({"key", "KP_Subtract"});  // back to the first, flipped top to bottom
+    std::this_thread::sleep_for(200ms);
+    xdotool({"key", "f"});
+    std::this_thread::sleep_for(100ms);
+    xdotool({"key", "y"});
+    std::this_thread::sleep_for(200ms);
+    xdotool({"key", "s"});
+    xdotool({"type", "rec"});
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(wait_for_file(dirs.window / "rec.std"));
+    xdotool({"key", "Escape"});
+    std::this_thread::sleep_for(100ms);
+    xdotool({"key", "y"});
+    const auto status = pixane.wait(10s);
+    ASSERT_TRUE(status.has_value()) << "pixane did not end";
+    ASSERT_EQ(*status, 0) << pixane.err();
+
+    const std::string script = text_of(recording);
+    ASSERT_EQ(script.rfind("# pixane recorded by the window host on ", 0), 0u) << script;
+    EXPECT_NE(script.find("press left"), std::string::npos) << script;
+
+    const auto replay = testing_support::run_script("pixane", script, dirs.replay);
+    EXPECT_EQ(replay.status, *status) << replay.err;
+    for (const char* ext : {".map", ".std", ".inf", ".dat"}) {
+        const auto recorded = text_of(dirs.window / (std::string("rec") + ext));
+        EXPECT_FALSE(recorded.empty()) << ext;
+        const auto played = replay.file(std::string("rec") + ext);
+        EXPECT_TRUE(std::string(played.begin(), played.end()) == recorded) << ext << " differs in the replay";
+    }
+}
+
+TEST_F(Recorded, NumSessionPlaysAgainWithTheSameSpeaker) {
+    const RunDirs dirs = run_dirs();
+    fs::copy_file(testing_support::build_dir() / "samples" / "numb.std", dirs.window / "numb.std");
+    fs::copy_file(testing_support::build_dir() / "samples" / "numb.std", dirs.replay / "numb.std");
+    const fs::path recording = dirs.window / "session.script";
+    const fs::path log = dirs.window / "speaker.log";
+    xsession::Program num("num", dirs.window, display_->name(),
+                          {"PIXANE_RECORD=" + recording.string(), "PIXANE_SPEAKERLOG=" + log.string(),
+                           "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + (dirs.window / "sound.raw").string()});
+    window_of(num);
+    xdotool({"key", "space"});
+    // 280 clicks, each on and off; then a key ends it.
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    auto lines = [&] {
+        const std::string t = text_of(log);
+        return std::count(t.begin(), t.end(), '\n');
+    };
+    while (lines() < 560 && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(200ms);
+    std::this_thread::sleep_for(300ms);
+    xdotool({"key", "space"});
+    const auto status = num.wait(10s);
+    ASSERT_TRUE(status.has_value()) << "num did not end";
+    ASSERT_EQ(*status, 0) << num.err();
+
+    const std::string recorded_log = text_of(log);
+    ASSERT_GE(std::count(recorded_log.begin(), recorded_log.end(), '\n'), 560);
+    const auto replay = testing_support::run_script("num", "host speakerlog replay.log\n" + text_of(recording), dirs.replay);
+    EXPECT_EQ(replay.status, *status) << replay.err;
+    EXPECT_EQ(text_of(dirs.replay / "replay.log"), recorded_log);
+}
+
+TEST(RecordInto, ADirectoryStopsAtOnceInOneLine) {
+    const fs::path dir = testing_support::fresh_dir();
+    for (const char* program : {"pixane", "anim", "num"}) {
+        // No display either: the recording is looked at before any window.
+        xsession::Program p(program, dir, "", {"PIXANE_RECORD=" + dir.string()});
+        const auto status = p.wait(20s);
+        ASSERT_TRUE(status.has_value());
+        EXPECT_EQ(*status, 1) << program;
+        const std::string err = p.err();
+        EXPECT_NE(err.find(dir.string()), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        EXPECT_EQ(p.out(), "") << program;
+    }
+}
