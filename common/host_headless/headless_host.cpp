@@ -80,7 +80,7 @@ void HeadlessHost::capture_failed(const std::string& error) {
 bool HeadlessHost::finish() {
     if (!capture_) return true;
     std::string error;
-    const bool ok = capture_->finish(clock_ns_, error);
+    const bool ok = host_kit::end_of_run(*capture_, clock_ns_, machine_->video().frame(), error);
     capture_.reset();
     if (!ok) std::fprintf(stderr, "%s\n", error.c_str());
     return ok;

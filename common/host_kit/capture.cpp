@@ -13,6 +13,7 @@
 #include <unordered_map>
 
 #include "pc/render.h"
+#include "pc/timing.h"
 
 namespace host_kit {
 
@@ -66,9 +67,15 @@ public:
     }
 
     bool finish(std::uint64_t t_ns, std::string& error) override {
-        const std::uint64_t due = rounded(t_ns - start_ns_, cs_ns);
-        const std::uint64_t delay = std::max<std::uint64_t>(gif_shortest_delay_cs, due > written_cs_ ? due - written_cs_ : 0);
-        if (!write(pending_, delay, error)) return false;
+        // The last frame cannot give its time to a next one: it takes the delay that leaves the
+        // sum nearest the end, at least the shortest, or it is left out when that is nearer.
+        const std::uint64_t end_ns = t_ns - start_ns_;
+        const std::uint64_t written_ns = written_cs_ * cs_ns;
+        const std::uint64_t left_ns = end_ns > written_ns ? end_ns - written_ns : 0;
+        const std::uint64_t shortest_ns = gif_shortest_delay_cs * cs_ns;
+        const bool left_out = written_cs_ > 0 && left_ns < shortest_ns && left_ns < shortest_ns - left_ns;
+        const std::uint64_t delay = std::max<std::uint64_t>(gif_shortest_delay_cs, rounded(left_ns, cs_ns));
+        if (!left_out && !write(pending_, delay, error)) return false;
         int code = 0;
         const int result = EGifCloseFile(gif_, &code);
         gif_ = nullptr;
@@ -259,6 +266,11 @@ void render_capture_frame(const pc::Frame& frame, std::vector<std::uint32_t>& ou
         std::uint32_t* dst = &out[static_cast<std::size_t>(y) * capture_width];
         for (int x = 0; x < capture_width; ++x) dst[x] = src[x / 2];
     }
+}
+
+bool end_of_run(Capture& capture, std::uint64_t t_ns, const pc::Frame& last, std::string& error) {
+    const std::uint64_t next = pc::frame_at(t_ns) + 1;
+    return capture.add(pc::frame_start_ns(next), last, error) && capture.finish(pc::frame_start_ns(next + 1), error);
 }
 
 std::unique_ptr<Capture> Capture::start(const std::filesystem::path& path, std::uint64_t t_ns, const pc::Frame& frame,

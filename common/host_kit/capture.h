@@ -47,6 +47,11 @@ private:
     std::filesystem::path path_;
 };
 
+// The run has ended at `t_ns` with the screen `last`, which no frame boundary may have shown
+// yet (a program that switches back to text mode and ends at once): it is shown from the next
+// boundary for one frame, and the capture ends there.
+bool end_of_run(Capture& capture, std::uint64_t t_ns, const pc::Frame& last, std::string& error);
+
 // The frame at capture size, each pixel 0x00RRGGBB.
 void render_capture_frame(const pc::Frame& frame, std::vector<std::uint32_t>& out);
 

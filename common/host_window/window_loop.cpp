@@ -322,7 +322,7 @@ void WindowHost::capture_failed(const std::string& error) {
 int WindowHost::finish(int status) {
     if (capture_) {
         std::string error;
-        const bool ok = capture_->finish(machine_ns_, error);
+        const bool ok = host_kit::end_of_run(*capture_, machine_ns_, machine_->video().frame(), error);
         capture_.reset();
         if (!ok) {
             std::fprintf(stderr, "%s\n", error.c_str());
