@@ -211,8 +211,9 @@ TEST(Capture, WebpOfAnimHasEveryFrameInMilliseconds) {
     EXPECT_GE(webp.frame_count, 139) << durations;
     int sum_ms = 0;
     for (std::size_t i = 0; i < webp.durations_ms.size(); ++i) {
-        if (i > 0 && i + 1 < webp.durations_ms.size())
+        if (i > 0 && i + 1 < webp.durations_ms.size()) {
             EXPECT_TRUE(webp.durations_ms[i] == 14 || webp.durations_ms[i] == 15) << i << ": " << durations;
+        }
         sum_ms += webp.durations_ms[i];
     }
     EXPECT_EQ(static_cast<std::uint64_t>(sum_ms), (two_seconds_end_ns + ms_ns / 2) / ms_ns);
