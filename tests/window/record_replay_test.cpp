@@ -1,6 +1,7 @@
 // PIXANE_RECORD: a session in a real window, driven through the X server as a person drives it,
 // written down as a script and played again under the headless host, which must end the same
 // way: the same files, byte for byte, the same speaker, the same exit status.
+#include <gif_lib.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -186,6 +187,47 @@ TEST_F(Recorded, NumSessionPlaysAgainWithTheSameSpeaker) {
     const auto replay = testing_support::run_script("num", "host speakerlog replay.log\n" + text_of(recording), dirs.replay);
     EXPECT_EQ(replay.status, *status) << replay.err;
     EXPECT_EQ(text_of(dirs.replay / "replay.log"), recorded_log);
+}
+
+TEST_F(Recorded, ShiftF12CapturesTheWindowsRunAndIsNotRecorded) {
+    const RunDirs dirs = run_dirs();
+    for (const char* ext : {".std", ".map", ".inf", ".dat"})
+        fs::copy_file(testing_support::build_dir() / "samples" / (std::string("mirx1") + ext), dirs.window / (std::string("mirx1") + ext));
+    const fs::path recording = dirs.window / "session.script";
+    xsession::Program anim("anim", dirs.window, display_->name(), {"PIXANE_RECORD=" + recording.string()});
+    window_of(anim);
+    xdotool({"key", "shift+F12"});
+    std::this_thread::sleep_for(1s);
+    xdotool({"key", "shift+F12"});
+    ASSERT_TRUE(wait_for_file(dirs.window / "anim-0001.gif"));
+    ASSERT_TRUE(anim.running()) << "the capture key reached the program: " << anim.err();
+    xdotool({"key", "space"});
+    const auto status = anim.wait(10s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0) << anim.err();
+
+    // A whole GIF of about a second of anim's band moving (the machine's clock keeps to the
+    // real one).
+    int error = 0;
+    GifFileType* gif = DGifOpenFileName((dirs.window / "anim-0001.gif").c_str(), &error);
+    ASSERT_NE(gif, nullptr);
+    ASSERT_EQ(DGifSlurp(gif), GIF_OK);
+    EXPECT_EQ(gif->SWidth, 640);
+    EXPECT_EQ(gif->SHeight, 400);
+    int delay_cs = 0;
+    for (int i = 0; i < gif->ImageCount; ++i) {
+        GraphicsControlBlock gcb{};
+        DGifSavedExtensionToGCB(gif, i, &gcb);
+        delay_cs += gcb.DelayTime;
+    }
+    EXPECT_GT(gif->ImageCount, 20);
+    EXPECT_GT(delay_cs, 80);
+    EXPECT_LT(delay_cs, 300);
+    DGifCloseFile(gif, &error);
+    // Only the Space that ended it is in the recording.
+    const std::string script = text_of(recording);
+    EXPECT_EQ(script.find("F12"), std::string::npos) << script;
+    EXPECT_NE(script.find("key Space"), std::string::npos) << script;
 }
 
 TEST(RecordInto, ADirectoryStopsAtOnceInOneLine) {
