@@ -1,5 +1,6 @@
 #include "host_headless/headless_host.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -53,11 +54,26 @@ void HeadlessHost::advance_to(std::uint64_t t_ns) {
     check_end();
 }
 
-void HeadlessHost::idle_poll(pc::PollKind, std::uint64_t ns, std::uint64_t) { advance_to(clock_ns_ + ns); }
+void HeadlessHost::idle_poll(pc::PollKind kind, std::uint64_t ns, std::uint64_t next_frame_ns) {
+    std::uint64_t target = clock_ns_ + ns;
+    // A loop waiting for input waits as the window host lets it (host_kit/idle_polls.h).
+    if (idle_polls_.idle(kind, machine_->mouse().buttons != 0)) {
+        std::uint64_t until = next_frame_ns;
+        if (next_ < script_.commands.size()) until = std::min(until, next_due_ns());
+        target = std::max(target, until);
+    }
+    const std::size_t before = next_, typed_before = typed_;
+    advance_to(target);
+    if (next_ != before || typed_ != typed_before) idle_polls_.reset();
+}
 
-void HeadlessHost::wait_until(std::uint64_t deadline_ns) { advance_to(deadline_ns); }
+void HeadlessHost::wait_until(std::uint64_t deadline_ns) {
+    idle_polls_.reset();
+    advance_to(deadline_ns);
+}
 
 void HeadlessHost::wait_input(std::uint64_t deadline_ns) {
+    idle_polls_.reset();
     std::uint64_t target = deadline_ns;
     if (next_ < script_.commands.size()) target = std::min(target, next_due_ns());
     advance_to(target);

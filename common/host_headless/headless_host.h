@@ -9,6 +9,7 @@
 #include "host.h"
 #include "host_headless/script.h"
 #include "host_kit/capture.h"
+#include "host_kit/idle_polls.h"
 #include "host_kit/speaker_log.h"
 #include "pc/machine.h"
 
@@ -51,6 +52,7 @@ private:
     pc::Machine* machine_ = nullptr;
     host_kit::SpeakerLog speaker_log_;
     std::unique_ptr<host_kit::Capture> capture_;
+    host_kit::IdlePolls idle_polls_;
 };
 
 // Runs the named program under the headless host, with the script that PIXANE_SCRIPT names.

@@ -17,8 +17,8 @@ namespace {
 // Events are taken at least this often while the program runs without waiting.
 constexpr std::uint64_t pump_interval_ns = 1'000'000;
 // A program that polls runs its clock on by the polls' cost; when that takes it this far ahead
-// of the real clock, the host sleeps until the real clock has caught up. A polling loop so costs
-// little, and input still reaches it at its next poll.
+// of the real clock, the host sleeps until the real clock has caught up. Input still reaches it
+// at its next poll.
 constexpr std::uint64_t ahead_slack_ns = 1'000'000;
 // A program whose work takes longer than the machine's clock grants it falls behind the real
 // clock; this far behind, its clock is pulled up to the real one (a replay of the recording then
@@ -201,22 +201,52 @@ void WindowHost::sleep_or_event(std::uint64_t deadline_ns) {
     clock_.sleep_until(deadline_ns);
 }
 
-void WindowHost::idle_poll(pc::PollKind kind, std::uint64_t ns, std::uint64_t) {
+void WindowHost::idle_poll(pc::PollKind kind, std::uint64_t ns, std::uint64_t next_frame_ns) {
     machine_ns_ += ns;
     const std::uint64_t t = clock_.now_ns();
     pump_if_due(t);
     service(t);
+    bool got = !keys_waiting_.empty();
     hand_over_keys(machine_ns_);
     // Mouse states reach the program only through its polls, one each, and are stamped with the
     // poll that read them.
-    if (kind == pc::PollKind::mouse) {
-        if (const auto s = feed_.next()) {
-            machine_->mouse().move_to(s->x, s->y);
-            machine_->mouse().buttons = s->buttons;
-            if (recorder_) recorder_->mouse(machine_ns_, *s);
-        }
+    if (kind == pc::PollKind::mouse) got = hand_over_mouse(machine_ns_) || got;
+    if (got) {
+        idle_polls_.reset();
+    } else if (idle_polls_.idle(kind, machine_->mouse().buttons != 0)) {
+        wait_at_poll(kind, next_frame_ns);
+        return;
     }
     keep_pace();
+}
+
+bool WindowHost::hand_over_mouse(std::uint64_t t_ns) {
+    const auto s = feed_.next();
+    if (!s) return false;
+    machine_->mouse().move_to(s->x, s->y);
+    machine_->mouse().buttons = s->buttons;
+    if (recorder_) recorder_->mouse(t_ns, *s);
+    return true;
+}
+
+void WindowHost::wait_at_poll(pc::PollKind kind, std::uint64_t next_frame_ns) {
+    for (;;) {
+        const std::uint64_t t = clock_.now_ns();
+        pump_if_due(t);
+        service(t);
+        if (!keys_waiting_.empty() || (kind == pc::PollKind::mouse && feed_.pending())) {
+            machine_ns_ = std::max(machine_ns_, std::min(t, next_frame_ns));
+            hand_over_keys(machine_ns_);
+            if (kind == pc::PollKind::mouse) hand_over_mouse(machine_ns_);
+            idle_polls_.reset();
+            return;
+        }
+        if (t >= next_frame_ns) {
+            machine_ns_ = std::max(machine_ns_, next_frame_ns);
+            return;
+        }
+        sleep_or_event(next_wake(next_frame_ns));
+    }
 }
 
 void WindowHost::keep_pace() {
@@ -244,6 +274,7 @@ void WindowHost::pull_up(std::uint64_t real_ns) {
 // The waits return the moment their deadline is reached: the frame boundary behind it is handed
 // over at once, and whatever else there is to do waits for the program's next call.
 void WindowHost::wait_until(std::uint64_t deadline_ns) {
+    idle_polls_.reset();
     std::uint64_t t = clock_.now_ns();
     while (t < deadline_ns) {
         pump_if_due(t);
@@ -258,6 +289,7 @@ void WindowHost::wait_until(std::uint64_t deadline_ns) {
 }
 
 void WindowHost::wait_input(std::uint64_t deadline_ns) {
+    idle_polls_.reset();
     for (;;) {
         const std::uint64_t t = clock_.now_ns();
         pump_if_due(t);

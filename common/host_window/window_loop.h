@@ -13,6 +13,7 @@
 #include "host.h"
 #include "host_kit/capture.h"
 #include "host_kit/clock.h"
+#include "host_kit/idle_polls.h"
 #include "host_kit/mouse_feed.h"
 #include "host_kit/picture.h"
 #include "host_kit/recorder.h"
@@ -60,6 +61,11 @@ private:
     // Holds the machine's clock to the real one: sleeps while it runs ahead, pulls it up when it
     // has fallen far behind.
     void keep_pace();
+    // A poll loop waiting for input (host_kit/idle_polls.h): sleeps until input the poll can
+    // take or the frame boundary, and moves the machine's clock there.
+    void wait_at_poll(pc::PollKind kind, std::uint64_t next_frame_ns);
+    // The next mouse state, if any, to the machine (read by a poll at `t_ns`).
+    bool hand_over_mouse(std::uint64_t t_ns);
     void pull_up(std::uint64_t real_ns);
     // Shift+F12: a capture starts, or the one running ends.
     void toggle_capture();
@@ -99,6 +105,7 @@ private:
         bool shift, caps_lock, num_lock;
     };
     std::deque<WaitingKey> keys_waiting_;
+    host_kit::IdlePolls idle_polls_;
 
     host_kit::Recorder* recorder_ = nullptr;
     std::unique_ptr<host_kit::Capture> capture_;
