@@ -100,7 +100,7 @@ void WindowHost::handle_key(const SDL_KeyboardEvent& e, std::uint64_t t_ns) {
         case KeyAction::Kind::none: break;
         case KeyAction::Kind::fullscreen: screen_.toggle_fullscreen(); break;
         case KeyAction::Kind::screenshot:
-            if (!picture_.empty() && !host_kit::save_screenshot(std::filesystem::current_path(), program_, picture_.latest().frame()))
+            if (!picture_.empty() && !host_kit::save_screenshot({}, program_, picture_.latest().frame()))
                 std::fprintf(stderr, "%s: cannot write a screenshot here\n", program_.c_str());
             break;
         case KeyAction::Kind::capture: toggle_capture(); break;
@@ -335,7 +335,8 @@ void WindowHost::toggle_capture() {
         if (!ok) capture_failed(error);
         return;
     }
-    const auto path = host_kit::first_free_name(std::filesystem::current_path(), program_, ".gif");
+    // Named relative to the current directory, which may have been removed under the program.
+    const auto path = host_kit::first_free_name({}, program_, ".gif");
     if (!path) {
         std::fprintf(stderr, "%s: no free capture name here\n", program_.c_str());
         return;
@@ -345,10 +346,12 @@ void WindowHost::toggle_capture() {
     if (!capture_) capture_failed(error);
 }
 
+// The program goes on: what the user has not saved yet must not go with the capture. The run
+// still ends with status 2, so that the failure is not taken for a good capture.
 void WindowHost::capture_failed(const std::string& error) {
     capture_.reset();
-    std::fprintf(stderr, "%s\n", error.c_str());
-    throw pc::ProgramExit{2, true};
+    capture_failed_ = true;
+    std::fprintf(stderr, "%s: %s\n", program_.c_str(), error.c_str());
 }
 
 int WindowHost::finish(int status) {
@@ -356,13 +359,11 @@ int WindowHost::finish(int status) {
         std::string error;
         const bool ok = host_kit::end_of_run(*capture_, machine_ns_, machine_->video().frame(), error);
         capture_.reset();
-        if (!ok) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            status = 2;
-        }
+        if (!ok) capture_failed(error);
     }
+    // The program's own status, which a replay gives again.
     if (recorder_) recorder_->end(machine_ns_, status);
-    return status;
+    return capture_failed_ ? 2 : status;
 }
 
 }  // namespace window

@@ -42,7 +42,7 @@ public:
     // PIXANE_RECORD: the input the program takes is written here (kept by the caller).
     void record_to(host_kit::Recorder* recorder) { recorder_ = recorder; }
     // The program has ended with `status`: a capture still running ends, the recording is
-    // closed. The status to end with: 2 when the capture could not be written.
+    // closed. The status to end with: 2 when a capture could not be written.
     int finish(int status);
 
 private:
@@ -69,7 +69,8 @@ private:
     void pull_up(std::uint64_t real_ns);
     // Shift+F12: a capture starts, or the one running ends.
     void toggle_capture();
-    [[noreturn]] void capture_failed(const std::string& error);
+    // A capture that cannot be written ends with its message.
+    void capture_failed(const std::string& error);
     // Sleeps until `deadline_ns` or the next event, whichever is first; the event is handled.
     void sleep_or_event(std::uint64_t deadline_ns);
     // The deadline brought forward to the next key repeat.
@@ -109,6 +110,7 @@ private:
 
     host_kit::Recorder* recorder_ = nullptr;
     std::unique_ptr<host_kit::Capture> capture_;
+    bool capture_failed_ = false;  // a capture of this run could not be written
     host_kit::SpeakerLog speaker_log_;
 
     std::FILE* retrace_log_ = nullptr;

@@ -230,6 +230,33 @@ TEST_F(Recorded, ShiftF12CapturesTheWindowsRunAndIsNotRecorded) {
     EXPECT_NE(script.find("key Space"), std::string::npos) << script;
 }
 
+// A capture that cannot be written ends with its message, and the program goes on: a user's
+// unsaved work must not go with it. The run still ends with status 2.
+TEST_F(Recorded, ACaptureThatCannotBeWrittenLeavesTheProgramRunning) {
+    const RunDirs dirs = run_dirs();
+    for (const char* ext : {".std", ".map", ".inf", ".dat"})
+        fs::copy_file(testing_support::build_dir() / "samples" / (std::string("mirx1") + ext), dirs.window / (std::string("mirx1") + ext));
+    xsession::Program anim("anim", dirs.window, display_->name());
+    window_of(anim);
+    // Its current directory taken away under it: nothing can be created there, whoever runs it.
+    // The standard error file is kept under another name to be read at the end.
+    const fs::path kept_err = dirs.replay / "stderr.txt";
+    fs::create_hard_link(dirs.window / "stderr.txt", kept_err);
+    fs::remove_all(dirs.window);
+    xdotool({"key", "shift+F12"});
+    xdotool({"key", "F12"});
+    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(anim.running()) << text_of(kept_err);
+    xdotool({"key", "space"});
+    const auto status = anim.wait(10s);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 2);
+    const std::string err = text_of(kept_err);
+    EXPECT_NE(err.find("anim: anim-0001.gif: cannot write the capture (No such file or directory)\n"), std::string::npos) << err;
+    EXPECT_NE(err.find("anim: cannot write a screenshot here\n"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
+}
+
 TEST(RecordInto, ADirectoryStopsAtOnceInOneLine) {
     const fs::path dir = testing_support::fresh_dir();
     for (const char* program : {"pixane", "anim", "num"}) {
