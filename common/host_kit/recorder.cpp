@@ -31,8 +31,12 @@ std::unique_ptr<Recorder> Recorder::open(const std::filesystem::path& path, cons
         error = path.string() + ": cannot record here (" + std::strerror(errno) + ")";
         return nullptr;
     }
-    std::unique_ptr<Recorder> r(new Recorder(file));
+    std::unique_ptr<Recorder> r(new Recorder(file, path));
     r->note(comment);
+    if (!r->error().empty()) {
+        error = r->error();
+        return nullptr;
+    }
     return r;
 }
 
@@ -43,22 +47,28 @@ void Recorder::note(const std::string& text) {
     // One line, whatever the text holds.
     for (char c : text) line += (c == '\n' || c == '\r') ? ' ' : c;
     line += '\n';
-    std::fputs(line.c_str(), file_);
-    std::fflush(file_);  // a crash keeps what came before
+    put(line);
+}
+
+void Recorder::put(const std::string& line) {
+    if (!error_.empty()) return;  // a recording with a hole in it would replay something else
+    // Flushed line by line: a crash keeps what came before.
+    errno = 0;
+    if (std::fputs(line.c_str(), file_) == EOF || std::fflush(file_) != 0)
+        error_ = path_.string() + ": cannot record here (" + std::strerror(errno != 0 ? errno : EIO) + ")";
 }
 
 void Recorder::at(std::uint64_t t_ns) {
     if (timed_ && t_ns == script_ns_) return;
     // The script's clock never goes back; the caller's stamps do not either.
     t_ns = std::max(t_ns, script_ns_ - std::min(script_ns_, ms_ns));
-    std::fprintf(file_, "at %s\n", script_time(t_ns).c_str());
+    put("at " + script_time(t_ns) + "\n");
     script_ns_ = t_ns;
     timed_ = true;
 }
 
 void Recorder::command(const std::string& text) {
-    std::fprintf(file_, "%s\n", text.c_str());
-    std::fflush(file_);
+    put(text + "\n");
     script_ns_ += ms_ns;  // every command moves the script's time on by 1 ms
 }
 
@@ -94,7 +104,6 @@ void Recorder::mouse(std::uint64_t t_ns, const MouseState& s) {
 void Recorder::end(std::uint64_t t_ns, int status) {
     note("the program ended with status " + std::to_string(status));
     at(t_ns);
-    std::fflush(file_);
 }
 
 }  // namespace host_kit

@@ -23,7 +23,8 @@ namespace host_kit {
 class Recorder {
 public:
     // Creates the script and writes `comment` as its first line. Nothing, and `error` set to a
-    // line for the user, when the file cannot be created (a directory, no such folder, no right).
+    // line for the user, when the file cannot be created or written (a directory, no such
+    // folder, no right, a full disk).
     static std::unique_ptr<Recorder> open(const std::filesystem::path& path, const std::string& comment,
                                           std::string& error);
     ~Recorder();
@@ -39,12 +40,20 @@ public:
     // The program ended at `t_ns`: the script runs on until then.
     void end(std::uint64_t t_ns, int status);
 
+    // Empty while every line has reached the file; else a line for the user saying why the
+    // recording stops short (the lines after the first that failed are not written).
+    const std::string& error() const { return error_; }
+
 private:
-    explicit Recorder(std::FILE* file) : file_(file) {}
+    Recorder(std::FILE* file, std::filesystem::path path) : file_(file), path_(std::move(path)) {}
     void at(std::uint64_t t_ns);
     void command(const std::string& text);
+    // Writes a whole line and hands it to the system at once.
+    void put(const std::string& line);
 
     std::FILE* file_;
+    std::filesystem::path path_;
+    std::string error_;
     bool timed_ = false;             // an `at` or a command has been written
     std::uint64_t script_ns_ = 0;    // the script's time after the last line, as the parser counts it
     bool caps_lock_ = false;         // the lock keys as the machine starts

@@ -362,7 +362,12 @@ int WindowHost::finish(int status) {
         if (!ok) capture_failed(error);
     }
     // The program's own status, which a replay gives again.
-    if (recorder_) recorder_->end(machine_ns_, status);
+    if (recorder_) {
+        recorder_->end(machine_ns_, status);
+        // Said once, at the end: the session itself went on.
+        if (!recorder_->error().empty())
+            std::fprintf(stderr, "%s: %s; the recording stops short\n", program_.c_str(), recorder_->error().c_str());
+    }
     return capture_failed_ ? 2 : status;
 }
 

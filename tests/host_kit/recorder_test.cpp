@@ -104,7 +104,8 @@ TEST(Recorder, WritesAScriptThatParsesBackToTheSameInputAtTheSameTimes) {
 
 TEST(Recorder, RefusesWhatCannotBeCreated) {
     const fs::path dir = testing_support::fresh_dir();
-    for (const fs::path& path : {dir, dir / "no" / "such" / "folder.script"}) {
+    // /dev/full takes the file's creation and refuses the first line, as a full disk does.
+    for (const fs::path& path : {dir, dir / "no" / "such" / "folder.script", fs::path("/dev/full")}) {
         std::string error;
         EXPECT_FALSE(host_kit::Recorder::open(path, "x", error)) << path;
         EXPECT_NE(error.find(path.string()), std::string::npos) << error;

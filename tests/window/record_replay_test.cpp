@@ -257,17 +257,19 @@ TEST_F(Recorded, ACaptureThatCannotBeWrittenLeavesTheProgramRunning) {
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 2) << err;
 }
 
-TEST(RecordInto, ADirectoryStopsAtOnceInOneLine) {
+TEST(RecordInto, ADirectoryOrAFullDiskStopsAtOnceInOneLine) {
     const fs::path dir = testing_support::fresh_dir();
     for (const char* program : {"pixane", "anim", "num"}) {
         // No display either: the recording is looked at before any window.
-        xsession::Program p(program, dir, "", {"PIXANE_RECORD=" + dir.string()});
-        const auto status = p.wait(20s);
-        ASSERT_TRUE(status.has_value());
-        EXPECT_EQ(*status, 1) << program;
-        const std::string err = p.err();
-        EXPECT_NE(err.find(dir.string()), std::string::npos) << err;
-        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-        EXPECT_EQ(p.out(), "") << program;
+        for (const std::string& target : {dir.string(), std::string("/dev/full")}) {
+            xsession::Program p(program, dir, "", {"PIXANE_RECORD=" + target});
+            const auto status = p.wait(20s);
+            ASSERT_TRUE(status.has_value());
+            EXPECT_EQ(*status, 1) << program << " " << target;
+            const std::string err = p.err();
+            EXPECT_NE(err.find(target + ": cannot record"), std::string::npos) << err;
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+            EXPECT_EQ(p.out(), "") << program;
+        }
     }
 }
