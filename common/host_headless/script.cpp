@@ -197,7 +197,10 @@ std::variant<Script, ParseError> parse_script(std::string_view text) {
             auto at = exact_ms(rest);
             if (!at) return fail("'at' takes a time in milliseconds, with up to six decimals");
             if (*at > longest_script_ns) return fail("the script would run past 30 days of virtual time");
-            const std::uint64_t earliest = script.commands.empty() ? 0 : script.commands.back().time_ns;
+            // A `type` line is done at its last character.
+            const Command* above = script.commands.empty() ? nullptr : &script.commands.back();
+            const std::uint64_t earliest =
+                above == nullptr ? 0 : above->op == Op::type ? due_ns(*above, above->text.size() - 1) : above->time_ns;
             if (*at < earliest) return fail("'at' goes back before the command above it");
             t = *at;
             script.end_ns = std::max(script.end_ns, t);

@@ -21,6 +21,11 @@ TEST(ScriptAt, PlacesCommandsToTheNanosecond) {
     EXPECT_EQ(s.commands[2].time_ns, 13'000'345u);  // 1 ms after the command above it
     EXPECT_EQ(s.commands[3].time_ns, 20'000'000u);
     EXPECT_EQ(s.end_ns, 20'500'000u);  // a trailing `at` keeps the run going, as a wait does
+
+    // After a `type` line, the moment of its last character is the earliest.
+    auto typed = parse_script("type abc\nat 2\nkey d\n");
+    ASSERT_TRUE(std::holds_alternative<headless::Script>(typed));
+    EXPECT_EQ(std::get<headless::Script>(typed).commands.back().time_ns, 2'000'000u);
 }
 
 TEST(ScriptAt, KeysAndCapturesARecordingWrites) {
@@ -52,6 +57,7 @@ TEST(ScriptAt, MalformedLinesAreRejected) {
         {"at 1.\n", 1},
         {"at -3\n", 1},
         {"at 5\nkey a\nat 4.9\n", 3},   // before the command above it
+        {"type abc\nat 1.5\n", 2},      // before the last character typed above it
         {"at 2592000001\n", 1},        // past 30 days
         {"key Shift+\n", 1},
         {"key Shift+a\n", 1},          // a character carries its own Shift
