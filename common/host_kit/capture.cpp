@@ -164,7 +164,9 @@ private:
 };
 
 // WebP: libwebp's animation encoder, lossless, with millisecond timestamps counted from the
-// capture's start. It keeps the frames until the end, where the file is written at once.
+// capture's start. It keeps the frames until the end, where the file is written at once. A frame
+// goes to the encoder once the next different one has come a millisecond later or more: of two
+// frames within the same millisecond, the later one is what stays on the screen.
 class WebpCapture final : public Capture {
 public:
     WebpCapture(std::filesystem::path path, std::FILE* file, std::uint64_t t_ns)
@@ -186,21 +188,25 @@ public:
             error = cannot_write(path(), "the WebP encoder would not start");
             return false;
         }
-        render_capture_frame(frame, last_);
-        return put(last_, 0, error);
+        render_capture_frame(frame, pending_);
+        return true;
     }
 
     bool add(std::uint64_t t_ns, const pc::Frame& frame, std::string& error) override {
         render_capture_frame(frame, next_);
-        if (next_ == last_) return true;
+        if (next_ == pending_) return true;
         const std::uint64_t ms = rounded(t_ns - start_ns_, ms_ns);
-        if (ms <= last_ms_) return true;  // a frame shorter than the file can tell
-        last_.swap(next_);
-        return put(last_, ms, error);
+        if (ms > pending_ms_) {
+            if (!put(pending_, pending_ms_, error)) return false;
+            pending_ms_ = ms;
+        }
+        pending_.swap(next_);
+        return true;
     }
 
     bool finish(std::uint64_t t_ns, std::string& error) override {
-        const std::uint64_t ms = std::max(rounded(t_ns - start_ns_, ms_ns), last_ms_ + 1);
+        if (!put(pending_, pending_ms_, error)) return false;
+        const std::uint64_t ms = std::max(rounded(t_ns - start_ns_, ms_ns), pending_ms_ + 1);
         WebPData data;
         WebPDataInit(&data);
         bool ok = WebPAnimEncoderAdd(encoder_, nullptr, static_cast<int>(ms), nullptr) &&
@@ -221,7 +227,10 @@ public:
 private:
     bool put(const std::vector<std::uint32_t>& pixels, std::uint64_t ms, std::string& error) {
         WebPPicture picture;
-        if (!WebPPictureInit(&picture)) return false;
+        if (!WebPPictureInit(&picture)) {
+            error = cannot_write(path(), "the WebP encoder would not start");
+            return false;
+        }
         picture.use_argb = 1;
         picture.width = capture_width;
         picture.height = capture_height;
@@ -238,7 +247,6 @@ private:
             error = cannot_write(path(), WebPAnimEncoderGetError(encoder_));
             return false;
         }
-        last_ms_ = ms;
         return true;
     }
 
@@ -246,8 +254,9 @@ private:
     std::uint64_t start_ns_;
     WebPAnimEncoder* encoder_ = nullptr;
     WebPConfig config_{};
-    std::uint64_t last_ms_ = 0;
-    std::vector<std::uint32_t> last_, next_;
+    std::vector<std::uint32_t> pending_;  // shown from pending_ms_ on, not given to the encoder yet
+    std::uint64_t pending_ms_ = 0;
+    std::vector<std::uint32_t> next_;
 };
 
 }  // namespace

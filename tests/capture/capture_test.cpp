@@ -6,9 +6,11 @@
 #include <webp/demux.h>
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <sstream>
 
+#include "host_kit/capture.h"
 #include "pc/render.h"
 #include "pc/timing.h"
 #include "png_read.h"
@@ -283,4 +285,36 @@ TEST(Capture, AFileThatCannotBeWrittenStopsTheRunWithStatus2) {
     const auto run = testing_support::run_script("pixane", "capture film.avi\n", dir);
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find(":1: 'capture' writes a .gif or a .webp file"), std::string::npos) << run.err;
+}
+
+// A picture that lasts less than the file can tell (the start of a capture just before a frame
+// boundary) gives way to the one after it.
+TEST(Capture, OfTwoPicturesWithinOneTickTheLaterStays) {
+    std::array<std::uint8_t, pc::frame_bytes> black{}, red{};
+    red.fill(1);
+    const std::array<std::uint8_t, pc::text_bytes> text{};
+    std::array<pc::Rgb, 256> palette{};
+    palette[1] = {255, 0, 0};
+    const pc::Frame dark{pc::VideoMode::graphics320x200, black, text, palette, 1};
+    const pc::Frame lit{pc::VideoMode::graphics320x200, red, text, palette, 2};
+    std::vector<std::uint32_t> dark_picture, lit_picture;
+    host_kit::render_capture_frame(dark, dark_picture);
+    host_kit::render_capture_frame(lit, lit_picture);
+
+    const fs::path dir = testing_support::fresh_dir();
+    for (const std::string name : {"tick.gif", "tick.webp"}) {
+        std::string error;
+        auto capture = host_kit::Capture::start(dir / name, 0, dark, error);
+        ASSERT_TRUE(capture) << error;
+        // Lit 0.3 ms on, dark again three frames later, to the end at 100 ms.
+        ASSERT_TRUE(capture->add(300'000, lit, error)) << error;
+        ASSERT_TRUE(capture->add(pc::frame_start_ns(3), dark, error)) << error;
+        ASSERT_TRUE(capture->finish(100 * ms_ns, error)) << error;
+        capture.reset();
+        const std::vector<Shown> frames = name.ends_with(".gif") ? decode_gif(dir / name).frames : decode_webp(dir / name).frames;
+        ASSERT_EQ(frames.size(), 2u) << name;
+        EXPECT_EQ(frames[0].pixels, lit_picture) << name;
+        EXPECT_EQ(frames[1].pixels, dark_picture) << name;
+        EXPECT_EQ(frames[1].until_ms, 100u) << name;
+    }
 }
