@@ -84,6 +84,12 @@ protected:
         return s.str();
     }
 
+    // Why a replay may have parted from the window's run: the window fell so far behind the real
+    // clock that the machine's clock was pulled up (the recording says where).
+    static std::string pulled_up(const std::string& script) {
+        return script.find("clock was pulled up") != std::string::npos ? " (the window fell behind; see the recording)" : "";
+    }
+
     static bool wait_for_file(const fs::path& p, std::chrono::seconds timeout = 10s) {
         const auto end = std::chrono::steady_clock::now() + timeout;
         while (!fs::exists(p) && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(20ms);
@@ -154,7 +160,7 @@ TEST_F(Recorded, EditorSessionPlaysAgainToTheSameFourFiles) {
         const auto recorded = text_of(dirs.window / (std::string("rec") + ext));
         EXPECT_FALSE(recorded.empty()) << ext;
         const auto played = replay.file(std::string("rec") + ext);
-        EXPECT_TRUE(std::string(played.begin(), played.end()) == recorded) << ext << " differs in the replay";
+        EXPECT_TRUE(std::string(played.begin(), played.end()) == recorded) << ext << " differs in the replay" << pulled_up(script);
     }
 }
 
@@ -184,9 +190,10 @@ TEST_F(Recorded, NumSessionPlaysAgainWithTheSameSpeaker) {
 
     const std::string recorded_log = text_of(log);
     ASSERT_GE(std::count(recorded_log.begin(), recorded_log.end(), '\n'), 560);
-    const auto replay = testing_support::run_script("num", "host speakerlog replay.log\n" + text_of(recording), dirs.replay);
+    const std::string script = text_of(recording);
+    const auto replay = testing_support::run_script("num", "host speakerlog replay.log\n" + script, dirs.replay);
     EXPECT_EQ(replay.status, *status) << replay.err;
-    EXPECT_EQ(text_of(dirs.replay / "replay.log"), recorded_log);
+    EXPECT_EQ(text_of(dirs.replay / "replay.log"), recorded_log) << pulled_up(script);
 }
 
 TEST_F(Recorded, ShiftF12CapturesTheWindowsRunAndIsNotRecorded) {
