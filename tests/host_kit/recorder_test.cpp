@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 #include <variant>
+#include <vector>
 
 #include "host_headless/script.h"
 #include "host_kit/recorder.h"
@@ -111,4 +112,42 @@ TEST(Recorder, RefusesWhatCannotBeCreated) {
         EXPECT_NE(error.find(path.string()), std::string::npos) << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << error;
     }
+}
+
+// Every key in every state of Shift, Caps Lock and Num Lock, written down and read back, puts
+// the same word into the BIOS buffer: what a recording names a key by loses nothing.
+TEST(Recorder, EveryKeyPlaysBackAsTheWordItGave) {
+    const fs::path path = testing_support::fresh_dir() / "keys.script";
+    struct Pressed {
+        pc::Key key;
+        pc::KeyState state;
+    };
+    std::vector<Pressed> pressed;
+    std::string error;
+    {
+        auto r = host_kit::Recorder::open(path, "every key", error);
+        ASSERT_TRUE(r) << error;
+        std::uint64_t t_ns = 0;
+        for (int k = static_cast<int>(pc::Key::a); k <= static_cast<int>(pc::Key::kp_enter); ++k)
+            for (int bits = 0; bits < 8; ++bits) {
+                const pc::KeyState state{(bits & 1) != 0, (bits & 2) != 0, (bits & 4) != 0};
+                pressed.push_back({static_cast<pc::Key>(k), state});
+                r->key(t_ns += 1'000'000, pressed.back().key, state.shift, state.caps_lock, state.num_lock);
+            }
+    }
+    const headless::Script s = parsed(text_of(path));
+    pc::KeyState locks;  // as the machine starts
+    std::size_t next = 0;
+    for (const headless::Command& c : s.commands) {
+        if (c.op == Op::caps_lock) locks.caps_lock = !locks.caps_lock;
+        if (c.op == Op::num_lock) locks.num_lock = !locks.num_lock;
+        if (c.op != Op::key) continue;
+        ASSERT_LT(next, pressed.size());
+        const Pressed& p = pressed[next++];
+        const pc::KeyState replayed{c.shift, locks.caps_lock, locks.num_lock};
+        EXPECT_EQ(pc::stored_word(c.key, replayed), pc::stored_word(p.key, p.state))
+            << "key " << static_cast<int>(p.key) << " shift " << p.state.shift << " caps " << p.state.caps_lock
+            << " num " << p.state.num_lock;
+    }
+    EXPECT_EQ(next, pressed.size());
 }
