@@ -7,13 +7,12 @@
 
 #include <algorithm>
 #include <array>
-#include <fstream>
-#include <sstream>
 
 #include "host_kit/capture.h"
 #include "pc/render.h"
 #include "pc/timing.h"
-#include "png_read.h"
+#include "png/png_reader.h"
+#include "support/files.h"
 #include "support/run.h"
 
 namespace fs = std::filesystem;
@@ -78,9 +77,8 @@ struct Webp {
 };
 
 Webp decode_webp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    WebPData data{reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
+    const testing_support::Bytes bytes = testing_support::read_file(path);
+    WebPData data{bytes.data(), bytes.size()};
     Webp out;
     WebPDemuxer* demux = WebPDemux(&data);
     if (demux == nullptr) {
@@ -120,23 +118,23 @@ Webp decode_webp(const fs::path& path) {
 }
 
 // A graphics-mode dump with the palette of a shot, at capture size (pixels doubled).
-std::vector<std::uint32_t> graphics_picture(const std::vector<std::uint8_t>& dump, const pngread::Picture& shot) {
+std::vector<std::uint32_t> graphics_picture(const std::vector<std::uint8_t>& dump, const pngio::Picture& shot) {
     std::vector<std::uint32_t> out(static_cast<std::size_t>(width) * height);
     EXPECT_EQ(dump.size(), 64000u);
     if (dump.size() != 64000u) return out;
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const std::uint8_t i = dump[static_cast<std::size_t>(y / 2) * 320 + x / 2];
-            out[static_cast<std::size_t>(y) * width + x] = (std::uint32_t{shot.palette[3 * i]} << 16) |
-                                                         (std::uint32_t{shot.palette[3 * i + 1]} << 8) |
-                                                         shot.palette[3 * i + 2];
+            const pc::Rgb c = shot.palette.at(i);
+            out[static_cast<std::size_t>(y) * width + x] = (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
         }
     return out;
 }
 
-std::vector<std::uint32_t> rgb_picture(const pngread::Picture& shot) {
+// A shot of the text screen (red, green, blue, alpha).
+std::vector<std::uint32_t> rgb_picture(const pngio::Picture& shot) {
     std::vector<std::uint32_t> out;
-    for (std::size_t i = 0; i + 2 < shot.pixels.size(); i += 3)
+    for (std::size_t i = 0; i + 3 < shot.pixels.size(); i += 4)
         out.push_back((std::uint32_t{shot.pixels[i]} << 16) | (std::uint32_t{shot.pixels[i + 1]} << 8) | shot.pixels[i + 2]);
     return out;
 }
@@ -189,9 +187,9 @@ TEST(Capture, GifOfAnimKeepsTheMachinesTimeAndFrames) {
 
     // What it shows at a frame's time is that frame of the machine's, or, where one was merged
     // into the next, a neighbour.
-    const auto palette = pngread::read(run.dir / "palette.png");
-    ASSERT_TRUE(palette.has_value());
-    auto dump = [&](const char* name) { return graphics_picture(run.file(name), *palette); };
+    const auto palette = pngio::read_png_file(run.dir / "palette.png");
+    ASSERT_TRUE(palette.ok) << palette.error;
+    auto dump = [&](const char* name) { return graphics_picture(run.file(name), palette); };
     const Shown* middle = shown_at(gif.frames, pc::frame_start_ns(70) / ms_ns + 1);
     ASSERT_NE(middle, nullptr);
     EXPECT_TRUE(one_of(middle->pixels, {dump("a69"), dump("a70"), dump("a71")}));
@@ -220,12 +218,12 @@ TEST(Capture, WebpOfAnimHasEveryFrameInMilliseconds) {
     }
     EXPECT_EQ(static_cast<std::uint64_t>(sum_ms), (two_seconds_end_ns + ms_ns / 2) / ms_ns);
 
-    const auto palette = pngread::read(run.dir / "palette.png");
-    ASSERT_TRUE(palette.has_value());
+    const auto palette = pngio::read_png_file(run.dir / "palette.png");
+    ASSERT_TRUE(palette.ok) << palette.error;
     const Shown* middle = shown_at(webp.frames, pc::frame_start_ns(70) / ms_ns + 1);
     ASSERT_NE(middle, nullptr);
-    EXPECT_EQ(middle->pixels, graphics_picture(run.file("a70"), *palette));
-    EXPECT_EQ(webp.frames.back().pixels, graphics_picture(run.file("b140"), *palette));
+    EXPECT_EQ(middle->pixels, graphics_picture(run.file("a70"), palette));
+    EXPECT_EQ(webp.frames.back().pixels, graphics_picture(run.file("b140"), palette));
 }
 
 TEST(Capture, FollowsTheEditorFromTextModeIntoGraphicsAndBack) {
@@ -239,12 +237,12 @@ TEST(Capture, FollowsTheEditorFromTextModeIntoGraphicsAndBack) {
     const Webp webp = decode_webp(run.dir / "session.webp");
     ASSERT_GE(webp.frames.size(), 3u);
 
-    const auto banner = pngread::read(run.dir / "banner.png");
-    const auto editor = pngread::read(run.dir / "editor.png");
-    ASSERT_TRUE(banner.has_value() && editor.has_value());
-    ASSERT_EQ(banner->width, 640);
-    const auto banner_picture = rgb_picture(*banner);
-    const auto editor_picture = graphics_picture(run.file("editor"), *editor);
+    const auto banner = pngio::read_png_file(run.dir / "banner.png");
+    const auto editor = pngio::read_png_file(run.dir / "editor.png");
+    ASSERT_TRUE(banner.ok && editor.ok) << banner.error << editor.error;
+    ASSERT_EQ(banner.width, 640);
+    const auto banner_picture = rgb_picture(banner);
+    const auto editor_picture = graphics_picture(run.file("editor"), editor);
     bool banner_shown = false, editor_shown = false;
     for (const Shown& s : webp.frames) {
         banner_shown = banner_shown || s.pixels == banner_picture;

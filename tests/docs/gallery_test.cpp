@@ -4,12 +4,12 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <set>
 #include <string>
 
 #include "command.h"
 #include "png_files.h"
+#include "support/files.h"
 #include "support/run.h"
 
 namespace {
@@ -24,11 +24,6 @@ std::set<std::string> files_in(const fs::path& dir, const std::set<std::string>&
     return names;
 }
 std::set<std::string> pngs_in(const fs::path& dir) { return files_in(dir, {".png"}); }
-
-std::string bytes_of(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST(Gallery, IsWhatTheScriptsShowToday) {
     const fs::path work = fs::temp_directory_path() / ("pixane-gallery-test-" + std::to_string(getpid()));
@@ -55,7 +50,7 @@ TEST(Gallery, IsWhatTheScriptsShowToday) {
     EXPECT_FALSE(films.empty());
     ASSERT_EQ(films, files_in(committed, {".gif", ".webp"})) << "make docs puts the moving pictures in place";
     for (const std::string& name : films)
-        EXPECT_TRUE(bytes_of(out / name) == bytes_of(committed / name)) << name << " differs: run make docs";
+        EXPECT_TRUE(testing_support::read_file(out / name) == testing_support::read_file(committed / name)) << name << " differs: run make docs";
     fs::remove_all(work);
 }
 

@@ -2,26 +2,18 @@
 // nanoseconds: the round trip is the test.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <variant>
 #include <vector>
 
 #include "host_headless/script.h"
 #include "host_kit/recorder.h"
+#include "support/files.h"
 #include "support/run.h"
 
 namespace fs = std::filesystem;
 using headless::Op;
 
 namespace {
-
-std::string text_of(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 headless::Script parsed(const std::string& text) {
     auto r = headless::parse_script(text);
@@ -51,7 +43,7 @@ TEST(Recorder, WritesAScriptThatParsesBackToTheSameInputAtTheSameTimes) {
         r->mouse(3'000'030, {0, 0, 0});                              // both up
         r->end(9'000'000'000, 0);
     }
-    const std::string text = text_of(path);
+    const std::string text = testing_support::text_file(path);
     ASSERT_EQ(text.rfind("# pixane recorded by a test\n", 0), 0u) << text;
     const headless::Script s = parsed(text);
 
@@ -135,7 +127,7 @@ TEST(Recorder, EveryKeyPlaysBackAsTheWordItGave) {
                 r->key(t_ns += 1'000'000, pressed.back().key, state.shift, state.caps_lock, state.num_lock);
             }
     }
-    const headless::Script s = parsed(text_of(path));
+    const headless::Script s = parsed(testing_support::text_file(path));
     pc::KeyState locks;  // as the machine starts
     std::size_t next = 0;
     for (const headless::Command& c : s.commands) {

@@ -5,11 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "host_kit/viewport.h"
+#include "support/files.h"
 #include "support/run.h"
 #include "x_session.h"
 
@@ -27,36 +26,11 @@ protected:
     }
     void SetUp() override { ASSERT_TRUE(display_->ok()) << display_->error(); }
 
-    xsession::ToolResult xdotool(std::vector<std::string> args) {
-        args.insert(args.begin(), "xdotool");
-        return xsession::run_tool(display_->name(), args);
-    }
-
-    unsigned long window_of(xsession::Program& p) {
-        const auto found = xdotool({"search", "--sync", "--onlyvisible", "--pid", std::to_string(p.pid())});
-        EXPECT_EQ(found.status, 0) << "no window; stderr: " << p.err();
-        const unsigned long w = std::stoul(found.out.empty() ? "0" : found.out);
-        xdotool({"windowfocus", "--sync", std::to_string(w)});
-        return w;
-    }
-
-    host_kit::Size window_size(unsigned long w) {
-        const auto geometry = xdotool({"getwindowgeometry", "--shell", std::to_string(w)});
-        host_kit::Size size;
-        std::istringstream lines(geometry.out);
-        for (std::string line; std::getline(lines, line);) {
-            if (line.rfind("WIDTH=", 0) == 0) size.w = std::stoi(line.substr(6));
-            if (line.rfind("HEIGHT=", 0) == 0) size.h = std::stoi(line.substr(7));
-        }
-        return size;
-    }
-
-    // The xdotool words that move the pointer over the middle of screen pixel (x, y).
+    xsession::ToolResult xdotool(std::vector<std::string> args) { return xsession::xdotool(display_->name(), std::move(args)); }
+    unsigned long window_of(xsession::Program& p) { return xsession::window_of(display_->name(), p); }
+    host_kit::Size window_size(unsigned long w) { return xsession::window_size(display_->name(), w); }
     static std::vector<std::string> move_to(unsigned long w, host_kit::Size size, int x, int y) {
-        const host_kit::Rect r = host_kit::viewport(size, {320, 200}, host_kit::Aspect::monitor);
-        const int wx = r.x + static_cast<int>((2L * x + 1) * r.w / 640);
-        const int wy = r.y + static_cast<int>((2L * y + 1) * r.h / 400);
-        return {"mousemove", "--window", std::to_string(w), std::to_string(wx), std::to_string(wy)};
+        return xsession::move_to(w, size, x, y);
     }
 
     // A stroke of the left button through the cells (r, c) of the zoomed grid, in one xdotool
@@ -77,12 +51,7 @@ protected:
         std::this_thread::sleep_for(100ms);
     }
 
-    static std::string text_of(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    static std::string text_of(const fs::path& p) { return testing_support::text_file(p); }
 
     // Why a replay may have parted from the window's run: the window fell so far behind the real
     // clock that the machine's clock was pulled up (the recording says where).
