@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   cmake make g++ pkg-config gzip
-  libsdl2-dev libpng-dev zlib1g-dev libgif-dev
+  libsdl2-dev libpng-dev zlib1g-dev libgif-dev libwebp-dev
   libexpat1-dev nlohmann-json3-dev libzstd-dev tiled
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   console-data

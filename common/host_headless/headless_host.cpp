@@ -1,8 +1,10 @@
 #include "host_headless/headless_host.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "pc/timing.h"
 #include "png/png_writer.h"
 
 namespace headless {
@@ -14,12 +16,10 @@ constexpr std::uint64_t run_out_ns = 1'000'000'000;
 
 HeadlessHost::HeadlessHost(Script script)
     : script_(std::move(script)), end_of_run_ns_(script_.end_ns + run_out_ns) {
-    if (!script_.speaker_log.empty()) speaker_log_ = std::fopen(script_.speaker_log.c_str(), "w");
+    if (!script_.speaker_log.empty()) speaker_log_.open(script_.speaker_log);
 }
 
-HeadlessHost::~HeadlessHost() {
-    if (speaker_log_) std::fclose(speaker_log_);
-}
+HeadlessHost::~HeadlessHost() = default;
 
 void HeadlessHost::attach(pc::Machine& machine) {
     machine_ = &machine;
@@ -54,23 +54,52 @@ void HeadlessHost::advance_to(std::uint64_t t_ns) {
     check_end();
 }
 
-void HeadlessHost::idle_poll(pc::PollKind, std::uint64_t ns, std::uint64_t) { advance_to(clock_ns_ + ns); }
+void HeadlessHost::idle_poll(pc::PollKind kind, std::uint64_t ns, std::uint64_t next_frame_ns) {
+    std::uint64_t target = clock_ns_ + ns;
+    // A loop waiting for input waits as the window host lets it (host_kit/idle_polls.h).
+    if (idle_polls_.idle(kind, machine_->mouse().buttons != 0)) {
+        std::uint64_t until = next_frame_ns;
+        if (next_ < script_.commands.size()) until = std::min(until, next_due_ns());
+        target = std::max(target, until);
+    }
+    const std::size_t before = next_, typed_before = typed_;
+    advance_to(target);
+    if (next_ != before || typed_ != typed_before) idle_polls_.reset();
+}
 
-void HeadlessHost::wait_until(std::uint64_t deadline_ns) { advance_to(deadline_ns); }
+void HeadlessHost::wait_until(std::uint64_t deadline_ns) {
+    idle_polls_.reset();
+    advance_to(deadline_ns);
+}
 
 void HeadlessHost::wait_input(std::uint64_t deadline_ns) {
+    idle_polls_.reset();
     std::uint64_t target = deadline_ns;
     if (next_ < script_.commands.size()) target = std::min(target, next_due_ns());
     advance_to(target);
 }
 
-void HeadlessHost::speaker(std::uint32_t hz) {
-    if (hz == speaker_hz_) return;
-    speaker_hz_ = hz;
-    if (speaker_log_) {
-        std::fprintf(speaker_log_, "%.3f %u\n", static_cast<double>(clock_ns_) / 1e6, hz);
-        std::fflush(speaker_log_);
-    }
+void HeadlessHost::speaker(std::uint32_t hz) { speaker_log_.set(clock_ns_, hz); }
+
+void HeadlessHost::present(std::uint64_t frame_index, const pc::Frame& frame) {
+    if (!capture_) return;
+    std::string error;
+    if (!capture_->add(pc::frame_start_ns(frame_index), frame, error)) capture_failed(error);
+}
+
+void HeadlessHost::capture_failed(const std::string& error) {
+    capture_.reset();
+    std::fprintf(stderr, "%s\n", error.c_str());
+    throw pc::ProgramExit{2, true};
+}
+
+bool HeadlessHost::finish() {
+    if (!capture_) return true;
+    std::string error;
+    const bool ok = host_kit::end_of_run(*capture_, clock_ns_, machine_->video().frame(), error);
+    capture_.reset();
+    if (!ok) std::fprintf(stderr, "%s\n", error.c_str());
+    return ok;
 }
 
 void HeadlessHost::type(char ch) {
@@ -91,6 +120,7 @@ void HeadlessHost::apply(const Command& c) {
     switch (c.op) {
         case Op::key: m.press(c.key, c.shift); break;
         case Op::caps_lock: m.key_state().caps_lock = !m.key_state().caps_lock; break;
+        case Op::num_lock: m.key_state().num_lock = !m.key_state().num_lock; break;
         case Op::mouse: m.mouse().move_to(c.x, c.y); break;
         case Op::press: m.mouse().set_button(c.button, true); break;
         case Op::release: m.mouse().set_button(c.button, false); break;
@@ -106,6 +136,19 @@ void HeadlessHost::apply(const Command& c) {
             const bool written = std::fwrite(bytes, 1, size, out) == size;
             const bool closed = std::fclose(out) == 0;
             if (!written || !closed) cannot_write(c, errno);
+            break;
+        }
+        case Op::capture: {
+            std::string error;
+            if (capture_ && !capture_->finish(clock_ns_, error)) capture_failed(error);
+            capture_ = host_kit::Capture::start(c.path, clock_ns_, m.video().frame(), error);
+            if (!capture_) capture_failed(error);
+            break;
+        }
+        case Op::capture_stop: {
+            std::string error;
+            if (capture_ && !capture_->finish(clock_ns_, error)) capture_failed(error);
+            capture_.reset();
             break;
         }
         case Op::shot:

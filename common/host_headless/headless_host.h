@@ -4,9 +4,13 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "host.h"
 #include "host_headless/script.h"
+#include "host_kit/capture.h"
+#include "host_kit/idle_polls.h"
+#include "host_kit/speaker_log.h"
 #include "pc/machine.h"
 
 namespace headless {
@@ -23,8 +27,12 @@ public:
     void idle_poll(pc::PollKind kind, std::uint64_t ns, std::uint64_t next_frame_ns) override;
     void wait_until(std::uint64_t deadline_ns) override;
     void wait_input(std::uint64_t deadline_ns) override;
-    void present(std::uint64_t, const pc::Frame&) override {}
+    void present(std::uint64_t frame_index, const pc::Frame& frame) override;
     void speaker(std::uint32_t hz) override;
+
+    // The run is over: a capture still running ends here. False, with the message on standard
+    // error, when its file could not be written.
+    bool finish();
 
 private:
     void advance_to(std::uint64_t t_ns);
@@ -33,6 +41,8 @@ private:
     void type(char ch);
     [[noreturn]] void cannot_write(const Command& c, int error);
     void check_end();
+    // Stops the run with status 2 and the message.
+    [[noreturn]] void capture_failed(const std::string& error);
 
     Script script_;
     std::size_t next_ = 0;
@@ -40,8 +50,9 @@ private:
     std::uint64_t clock_ns_ = 0;
     std::uint64_t end_of_run_ns_;
     pc::Machine* machine_ = nullptr;
-    std::FILE* speaker_log_ = nullptr;
-    std::uint32_t speaker_hz_ = 0;
+    host_kit::SpeakerLog speaker_log_;
+    std::unique_ptr<host_kit::Capture> capture_;
+    host_kit::IdlePolls idle_polls_;
 };
 
 // Runs the named program under the headless host, with the script that PIXANE_SCRIPT names.

@@ -69,7 +69,8 @@ int run_headless() {
     const std::size_t heap = script.heap_bytes.value_or(pc::FarHeap::default_bytes);
     HeadlessHost host(std::move(script));
     pc::Machine machine(host, heap);
-    return pc::run_program(machine);
+    const int status = pc::run_program(machine);
+    return host.finish() ? status : 2;
 }
 
 }  // namespace headless

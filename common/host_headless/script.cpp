@@ -1,5 +1,6 @@
 #include "host_headless/script.h"
 
+#include <algorithm>
 #include <charconv>
 #include <sstream>
 
@@ -53,6 +54,25 @@ std::optional<pc::MouseButton> button_named(std::string_view s) {
     if (s == "right") return pc::MouseButton::right;
     if (s == "middle") return pc::MouseButton::middle;
     return std::nullopt;
+}
+
+// Milliseconds with up to six decimals, as nanoseconds.
+std::optional<std::uint64_t> exact_ms(std::string_view s) {
+    const auto dot = s.find('.');
+    auto whole = number<std::uint64_t>(s.substr(0, dot));
+    if (!whole || *whole > longest_script_ms) return std::nullopt;
+    std::uint64_t ns = *whole * ms_ns;
+    if (dot != std::string_view::npos) {
+        const std::string_view decimals = s.substr(dot + 1);
+        if (decimals.empty() || decimals.size() > 6) return std::nullopt;
+        std::uint64_t scale = ms_ns;
+        for (char c : decimals) {
+            if (c < '0' || c > '9') return std::nullopt;
+            scale /= 10;
+            ns += static_cast<std::uint64_t>(c - '0') * scale;
+        }
+    }
+    return ns;
 }
 
 Command command(Op op) {
@@ -109,15 +129,18 @@ std::variant<Script, ParseError> parse_script(std::string_view text) {
                 return fail("unknown host option '" + std::string(rest) + "'");
             }
         } else if (word == "key") {
-            if (rest == "CapsLock") {
-                add(command(Op::caps_lock));
+            if (rest == "CapsLock" || rest == "NumLock") {
+                add(command(rest == "CapsLock" ? Op::caps_lock : Op::num_lock));
                 continue;
             }
-            auto key = pc::key_from_name(rest);
+            // "Shift+F1": a named key with Shift held
+            constexpr std::string_view shift_prefix = "Shift+";
+            const bool with_shift = rest.size() > shift_prefix.size() + 1 && rest.starts_with(shift_prefix);
+            auto key = pc::key_from_name(with_shift ? rest.substr(shift_prefix.size()) : rest);
             if (!key) return fail("unknown key '" + std::string(rest) + "'");
             Command c = command(Op::key);
             c.key = key->key;
-            c.shift = key->shift;
+            c.shift = key->shift || with_shift;
             add(c);
         } else if (word == "type") {
             // the rest of the line exactly, blanks inside included
@@ -170,6 +193,27 @@ std::variant<Script, ParseError> parse_script(std::string_view text) {
             t = pc::frame_start_ns(f + *n - 1);
             script.end_ns = t;
             started = true;
+        } else if (word == "at") {
+            auto at = exact_ms(rest);
+            if (!at) return fail("'at' takes a time in milliseconds, with up to six decimals");
+            if (*at > longest_script_ns) return fail("the script would run past 30 days of virtual time");
+            // A `type` line is done at its last character.
+            const Command* above = script.commands.empty() ? nullptr : &script.commands.back();
+            const std::uint64_t earliest =
+                above == nullptr ? 0 : above->op == Op::type ? due_ns(*above, above->text.size() - 1) : above->time_ns;
+            if (*at < earliest) return fail("'at' goes back before the command above it");
+            t = *at;
+            script.end_ns = std::max(script.end_ns, t);
+            started = true;
+        } else if (word == "capture") {
+            if (rest.empty()) return fail("'capture' takes a file name (.gif or .webp) or 'stop'");
+            Command c = command(rest == "stop" ? Op::capture_stop : Op::capture);
+            if (c.op == Op::capture) {
+                c.path = std::string(rest);
+                if (!c.path.ends_with(".gif") && !c.path.ends_with(".webp"))
+                    return fail("'capture' writes a .gif or a .webp file");
+            }
+            add(c);
         } else if (word == "dump" || word == "shot") {
             if (rest.empty()) return fail("'" + std::string(word) + "' takes a file name");
             Command c = command(word == "dump" ? Op::dump : Op::shot);

@@ -13,7 +13,7 @@
 
 namespace headless {
 
-enum class Op { key, caps_lock, mouse, press, release, type, dump, shot };
+enum class Op { key, caps_lock, num_lock, mouse, press, release, type, dump, shot, capture, capture_stop };
 
 struct Command {
     Op op = Op::key;
@@ -23,7 +23,7 @@ struct Command {
     bool shift = false;       // key
     int x = 0, y = 0;         // mouse, in driver units (x 0..639)
     pc::MouseButton button{}; // press, release
-    std::string path;         // dump, shot
+    std::string path;         // dump, shot, capture
     // type: the characters, the first at time_ns and each next one a millisecond later. One
     // command for the whole line keeps a long line as small as its text.
     std::string text;

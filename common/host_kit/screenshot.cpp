@@ -13,10 +13,15 @@ constexpr int last_number = 9999;
 }  // namespace
 
 std::optional<std::filesystem::path> first_free_screenshot(const std::filesystem::path& dir, std::string_view program) {
+    return first_free_name(dir, program, ".png");
+}
+
+std::optional<std::filesystem::path> first_free_name(const std::filesystem::path& dir, std::string_view program,
+                                                     std::string_view ext) {
     for (int n = 1; n <= last_number; ++n) {
         char name[16];
-        std::snprintf(name, sizeof name, "-%04d.png", n);
-        std::filesystem::path candidate = dir / (std::string(program) + name);
+        std::snprintf(name, sizeof name, "-%04d", n);
+        std::filesystem::path candidate = dir / (std::string(program) + name + std::string(ext));
         std::error_code ec;
         if (!std::filesystem::exists(std::filesystem::symlink_status(candidate, ec))) return candidate;
     }

@@ -9,6 +9,11 @@
 
 namespace host_kit {
 
+// PROGRAM-NNNN.EXT (ext with its dot) with the first number from 0001 that no file in `dir`
+// has yet; nothing when all 9999 are taken.
+std::optional<std::filesystem::path> first_free_name(const std::filesystem::path& dir, std::string_view program,
+                                                     std::string_view ext);
+
 // PROGRAM-NNNN.png with the first number from 0001 that no file in `dir` has yet; nothing when
 // all 9999 are taken.
 std::optional<std::filesystem::path> first_free_screenshot(const std::filesystem::path& dir, std::string_view program);

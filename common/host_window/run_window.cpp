@@ -4,10 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <memory>
 #include <string>
 #include <utility>
 
 #include "host_kit/clock.h"
+#include "host_kit/recorder.h"
 #include "host_window/quiet_stderr.h"
 #include "host_window/sdl_keys.h"
 #include "host_window/sdl_screen.h"
@@ -47,6 +50,17 @@ int no_window(const char* program, const std::string& why) {
     return 1;
 }
 
+// The first line of a recording: what played it, with the settings a replay depends on.
+std::string recording_comment(const char* program) {
+    char date[64] = "";
+    const std::time_t now = std::time(nullptr);
+    std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S %Z", std::localtime(&now));
+    const char* keys = std::getenv("PIXANE_KEYS");
+    return std::string(program) + " recorded by the window host on " + date + "; PIXANE_KEYS" +
+           (keys != nullptr ? std::string("=") + keys : std::string(" unset")) +
+           "; replay with PIXANE_HOST=headless PIXANE_SCRIPT=this-file " + program;
+}
+
 }  // namespace
 
 int run_window(const char* program_name) {
@@ -59,6 +73,17 @@ int run_window(const char* program_name) {
             return 1;
         }
     }
+    // PIXANE_RECORD: a file that cannot be made is said at once, before any window opens.
+    std::unique_ptr<host_kit::Recorder> recorder;
+    if (const char* path = std::getenv("PIXANE_RECORD"); path != nullptr && *path != '\0') {
+        std::string error;
+        recorder = host_kit::Recorder::open(path, recording_comment(program_name), error);
+        if (!recorder) {
+            std::fprintf(stderr, "%s: %s\n", program_name, error.c_str());
+            return 1;
+        }
+    }
+
     // Ctrl+C, SIGTERM and SIGHUP are the host's own (stop_signals.h); SDL must not turn them
     // into a quit event that the program would never read.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -96,10 +121,11 @@ int run_window(const char* program_name) {
         const host_kit::RealClock clock(pc::frame_start_ns(1) - first_frame_lead_ns);
         SdlSpeaker speaker(clock);
         WindowHost host(program_name, *screen, speaker, clock, std::move(remaps));
+        host.record_to(recorder.get());
         pc::Machine machine(host);
         catch_stop_signals();
         // A fault at the top, too, lets the program keep what it holds before the process ends.
-        status = pc::run_program(machine, pc::OnFault::stop_handler);
+        status = host.finish(pc::run_program(machine, pc::OnFault::stop_handler));
     }
     SDL_Quit();
     return status;

@@ -66,7 +66,7 @@ KeyAction key_action(const SDL_KeyboardEvent& event, const SdlRemaps& remaps) {
         return a;
     }
     if (k.scancode == SDL_SCANCODE_F12) {
-        a.kind = KeyAction::Kind::screenshot;
+        a.kind = (k.mod & KMOD_SHIFT) != 0 ? KeyAction::Kind::capture : KeyAction::Kind::screenshot;
         return a;
     }
     // The PC's keyboard words here are those without Ctrl and Alt; the programs know no others.

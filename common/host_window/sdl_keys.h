@@ -1,6 +1,7 @@
 #pragma once
 // What a key of the window's keyboard does: a key for the program, or one of the host's own
-// (F11 and Alt+Enter switch full screen, F12 takes a screenshot; the program never sees them).
+// (F11 and Alt+Enter switch full screen, F12 takes a screenshot, Shift+F12 starts and stops a
+// capture; the program never sees them).
 
 #include <SDL.h>
 
@@ -14,7 +15,7 @@
 namespace window {
 
 struct KeyAction {
-    enum class Kind { none, program, fullscreen, screenshot } kind = Kind::none;
+    enum class Kind { none, program, fullscreen, screenshot, capture } kind = Kind::none;
     pc::Key key = pc::Key::escape;
     bool shift = false;
     bool shift_forced = false;  // the key PIXANE_KEYS gives is a shifted one (its repeats too)

@@ -8,6 +8,7 @@
 #include "host_window/stop_signals.h"
 #include "host_kit/screenshot.h"
 #include "host_kit/viewport.h"
+#include "pc/timing.h"
 
 namespace window {
 
@@ -15,11 +16,14 @@ namespace {
 
 // Events are taken at least this often while the program runs without waiting.
 constexpr std::uint64_t pump_interval_ns = 1'000'000;
-// A keyboard or mouse poll loop that has found nothing this many times in a row is waiting for
-// input: from then on each poll sleeps until the next event or the next frame. What the program
-// sees does not change (a key or a move still arrives at the next poll, and nothing else it
-// polls changes without input); only the emptiness costs less.
-constexpr int polls_before_sleeping = 64;
+// A program that polls runs its clock on by the polls' cost; when that takes it this far ahead
+// of the real clock, the host sleeps until the real clock has caught up. Input still reaches it
+// at its next poll.
+constexpr std::uint64_t ahead_slack_ns = 1'000'000;
+// A program whose work takes longer than the machine's clock grants it falls behind the real
+// clock; this far behind, its clock is pulled up to the real one (a replay of the recording then
+// no longer matches the run from there on: the recording says so).
+constexpr std::uint64_t behind_limit_ns = 250'000'000;
 // SDL waits for events in whole milliseconds; the rest of a wait is slept on the clock.
 constexpr std::uint64_t ms_ns = 1'000'000;
 // A program whose pictures stay black gets its window all the same after this long.
@@ -39,6 +43,9 @@ WindowHost::WindowHost(std::string program, SdlScreen& screen, SdlSpeaker& speak
       show_by_ns_(clock.now_ns() + show_black_after_ns) {
     // For measurements: the real time of every frame boundary handed over, one line each.
     if (const char* path = std::getenv("PIXANE_RETRACE_LOG"); path && *path) retrace_log_ = std::fopen(path, "w");
+    // For comparisons with the headless host: the speaker's changes on the machine's clock.
+    if (const char* path = std::getenv("PIXANE_SPEAKERLOG"); path && *path && !speaker_log_.open(path))
+        std::fprintf(stderr, "%s: cannot write the speaker log %s\n", program_.c_str(), path);
 }
 
 WindowHost::~WindowHost() {
@@ -48,9 +55,8 @@ WindowHost::~WindowHost() {
 // The machine asks the time right after every wait, before it hands over the frame boundary
 // it waited for: only events are taken here, the drawing waits for a poll or a wait.
 std::uint64_t WindowHost::now_ns() {
-    const std::uint64_t t = clock_.now_ns();
-    pump_if_due(t);
-    return t;
+    pump_if_due(clock_.now_ns());
+    return machine_ns_;
 }
 
 void WindowHost::pump_if_due(std::uint64_t t_ns) {
@@ -69,8 +75,10 @@ void WindowHost::pump(std::uint64_t t_ns) {
 
 void WindowHost::service(std::uint64_t t_ns) {
     if (const auto key = typematic_.held()) {
-        const bool shift = repeat_shift_forced_ || (SDL_GetModState() & KMOD_SHIFT) != 0;
-        for (int n = typematic_.take_due(t_ns); n > 0; --n) press(*key, shift);
+        const SDL_Keymod mod = SDL_GetModState();
+        const bool shift = repeat_shift_forced_ || (mod & KMOD_SHIFT) != 0;
+        for (int n = typematic_.take_due(t_ns); n > 0; --n)
+            press(*key, shift, (mod & KMOD_CAPS) != 0, (mod & KMOD_NUM) != 0);
     }
     if (t_ns < size_watch_until_ns_ && t_ns >= next_size_check_ns_) {
         next_size_check_ns_ = t_ns + size_check_interval_ns;
@@ -85,10 +93,19 @@ void WindowHost::watch_size(std::uint64_t t_ns) {
     next_size_check_ns_ = t_ns + size_check_interval_ns;
 }
 
-void WindowHost::press(pc::Key key, bool shift) {
-    machine_->press(key, shift);
-    ++keys_pressed_;
-    idle_polls_ = 0;
+void WindowHost::press(pc::Key key, bool shift, bool caps_lock, bool num_lock) {
+    keys_waiting_.push_back({key, shift, caps_lock, num_lock});
+}
+
+void WindowHost::hand_over_keys(std::uint64_t t_ns) {
+    for (const WaitingKey& k : keys_waiting_) {
+        pc::KeyState& state = machine_->key_state();
+        state.caps_lock = k.caps_lock;
+        state.num_lock = k.num_lock;
+        machine_->press(k.key, k.shift);
+        if (recorder_) recorder_->key(t_ns, k.key, k.shift, k.caps_lock, k.num_lock);
+    }
+    keys_waiting_.clear();
 }
 
 void WindowHost::handle_key(const SDL_KeyboardEvent& e, std::uint64_t t_ns) {
@@ -107,18 +124,15 @@ void WindowHost::handle_key(const SDL_KeyboardEvent& e, std::uint64_t t_ns) {
             watch_size(t_ns);
             break;
         case KeyAction::Kind::screenshot:
-            if (!picture_.empty() && !host_kit::save_screenshot(std::filesystem::current_path(), program_, picture_.latest().frame()))
+            if (!picture_.empty() && !host_kit::save_screenshot({}, program_, picture_.latest().frame()))
                 std::fprintf(stderr, "%s: cannot write a screenshot here\n", program_.c_str());
             break;
-        case KeyAction::Kind::program: {
-            pc::KeyState& state = machine_->key_state();
-            state.caps_lock = a.caps_lock;
-            state.num_lock = a.num_lock;
-            press(a.key, a.shift);
+        case KeyAction::Kind::capture: toggle_capture(); break;
+        case KeyAction::Kind::program:
+            press(a.key, a.shift, a.caps_lock, a.num_lock);
             typematic_.key_down(a.key, t_ns);
             repeat_shift_forced_ = a.shift_forced;
             break;
-        }
     }
 }
 
@@ -149,7 +163,11 @@ void WindowHost::handle(const SDL_Event& e, std::uint64_t t_ns) {
                 case SDL_WINDOWEVENT_RESTORED: watch_size(t_ns); break;
                 case SDL_WINDOWEVENT_EXPOSED: screen_.invalidate(); break;
                 // The close button is the Esc key: the editor asks its question, a player ends.
-                case SDL_WINDOWEVENT_CLOSE: press(pc::Key::escape, false); break;
+                case SDL_WINDOWEVENT_CLOSE: {
+                    const pc::KeyState& state = machine_->key_state();
+                    press(pc::Key::escape, false, state.caps_lock, state.num_lock);
+                    break;
+                }
                 case SDL_WINDOWEVENT_FOCUS_LOST: typematic_.release_all(); break;
                 case SDL_WINDOWEVENT_LEAVE: screen_.pointer_left(); break;
                 default: break;
@@ -223,53 +241,109 @@ void WindowHost::sleep_or_event(std::uint64_t deadline_ns) {
     clock_.sleep_until(deadline_ns);
 }
 
-void WindowHost::idle_poll(pc::PollKind kind, std::uint64_t, std::uint64_t next_frame_ns) {
-    std::uint64_t t = clock_.now_ns();
+void WindowHost::idle_poll(pc::PollKind kind, std::uint64_t ns, std::uint64_t next_frame_ns) {
+    machine_ns_ += ns;
+    const std::uint64_t t = clock_.now_ns();
     pump_if_due(t);
     service(t);
-    // The retrace bit changes with the time inside a frame (its pulse lasts 64 us): a program
-    // that watches it must never be put to sleep until the next frame, or it misses a retrace.
-    if (kind == pc::PollKind::port) return;
-    if (kind == pc::PollKind::mouse) {
-        if (const auto s = feed_.next()) {
-            machine_->mouse().move_to(s->x, s->y);
-            machine_->mouse().buttons = s->buttons;
-            idle_polls_ = 0;
+    bool got = !keys_waiting_.empty();
+    hand_over_keys(machine_ns_);
+    // Mouse states reach the program only through its polls, one each, and are stamped with the
+    // poll that read them.
+    if (kind == pc::PollKind::mouse) got = hand_over_mouse(machine_ns_) || got;
+    if (got) {
+        idle_polls_.reset();
+    } else if (idle_polls_.idle(kind, machine_->mouse().buttons != 0)) {
+        wait_at_poll(kind, next_frame_ns);
+        return;
+    }
+    keep_pace();
+}
+
+bool WindowHost::hand_over_mouse(std::uint64_t t_ns) {
+    const auto s = feed_.next();
+    if (!s) return false;
+    machine_->mouse().move_to(s->x, s->y);
+    machine_->mouse().buttons = s->buttons;
+    if (recorder_) recorder_->mouse(t_ns, *s);
+    return true;
+}
+
+void WindowHost::wait_at_poll(pc::PollKind kind, std::uint64_t next_frame_ns) {
+    for (;;) {
+        const std::uint64_t t = clock_.now_ns();
+        pump_if_due(t);
+        service(t);
+        if (!keys_waiting_.empty() || (kind == pc::PollKind::mouse && feed_.pending())) {
+            machine_ns_ = std::max(machine_ns_, std::min(t, next_frame_ns));
+            hand_over_keys(machine_ns_);
+            if (kind == pc::PollKind::mouse) hand_over_mouse(machine_ns_);
+            idle_polls_.reset();
             return;
         }
-        // A stroke is being painted: its polls must see every move as it comes.
-        if (machine_->mouse().buttons != 0) return;
+        if (t >= next_frame_ns) {
+            machine_ns_ = std::max(machine_ns_, next_frame_ns);
+            return;
+        }
+        sleep_or_event(next_wake(next_frame_ns));
     }
-    if (++idle_polls_ < polls_before_sleeping) return;
-    idle_polls_ = polls_before_sleeping;
-    sleep_or_event(next_wake(next_frame_ns));
-    t = clock_.now_ns();
-    pump_if_due(t);
-    service(t);
+}
+
+void WindowHost::keep_pace() {
+    std::uint64_t t = clock_.now_ns();
+    if (machine_ns_ <= t + ahead_slack_ns) {
+        pull_up(t);
+        return;
+    }
+    while (t < machine_ns_) {
+        pump_if_due(t);
+        service(t);
+        sleep_or_event(next_wake(machine_ns_));
+        t = clock_.now_ns();
+    }
+}
+
+void WindowHost::pull_up(std::uint64_t real_ns) {
+    if (real_ns <= machine_ns_ + behind_limit_ns) return;
+    if (recorder_)
+        recorder_->note("at " + host_kit::script_time(machine_ns_) +
+                        " the program fell behind the real clock and its clock was pulled up: a replay may part from the run here");
+    machine_ns_ = real_ns;
 }
 
 // The waits return the moment their deadline is reached: the frame boundary behind it is handed
 // over at once, and whatever else there is to do waits for the program's next call.
 void WindowHost::wait_until(std::uint64_t deadline_ns) {
-    idle_polls_ = 0;
-    for (;;) {
-        const std::uint64_t t = clock_.now_ns();
-        if (t >= deadline_ns) return;
+    idle_polls_.reset();
+    std::uint64_t t = clock_.now_ns();
+    while (t < deadline_ns) {
         pump_if_due(t);
         service(t);
         sleep_or_event(next_wake(deadline_ns));
+        t = clock_.now_ns();
     }
+    if (deadline_ns <= machine_ns_) return;  // a wait that took no time hands nothing over
+    machine_ns_ = deadline_ns;
+    hand_over_keys(machine_ns_);
+    pull_up(t);
 }
 
 void WindowHost::wait_input(std::uint64_t deadline_ns) {
-    idle_polls_ = 0;
-    const std::uint64_t before = keys_pressed_;
+    idle_polls_.reset();
     for (;;) {
         const std::uint64_t t = clock_.now_ns();
-        if (keys_pressed_ != before || t >= deadline_ns) return;
         pump_if_due(t);
         service(t);
-        if (keys_pressed_ != before) return;
+        if (!keys_waiting_.empty() && deadline_ns > machine_ns_) {
+            machine_ns_ = std::min(deadline_ns, std::max(t, machine_ns_ + 1));
+            hand_over_keys(machine_ns_);
+            return;
+        }
+        if (t >= deadline_ns) {
+            machine_ns_ = std::max(machine_ns_, deadline_ns);
+            pull_up(t);
+            return;
+        }
         sleep_or_event(next_wake(deadline_ns));
     }
 }
@@ -286,6 +360,8 @@ void WindowHost::present(std::uint64_t frame_index, const pc::Frame& frame) {
     // Only kept here: it is drawn at the program's next call, so that the program's return from
     // the retrace never waits for the drawing.
     picture_.add(frame_index, frame);
+    std::string error;
+    if (capture_ && !capture_->add(pc::frame_start_ns(frame_index), frame, error)) capture_failed(error);
 }
 
 void WindowHost::speaker(std::uint32_t hz) {
@@ -293,6 +369,51 @@ void WindowHost::speaker(std::uint32_t hz) {
     // a program that never sounds should not wait for.
     if (hz != 0) speaker_.open();
     speaker_.set(clock_.now_ns(), hz);
+    speaker_log_.set(machine_ns_, hz);
+}
+
+void WindowHost::toggle_capture() {
+    std::string error;
+    if (capture_) {
+        const bool ok = capture_->finish(machine_ns_, error);
+        capture_.reset();
+        if (!ok) capture_failed(error);
+        return;
+    }
+    // Named relative to the current directory, which may have been removed under the program.
+    const auto path = host_kit::first_free_name({}, program_, ".gif");
+    if (!path) {
+        std::fprintf(stderr, "%s: no free capture name here\n", program_.c_str());
+        return;
+    }
+    const pc::Frame frame = picture_.empty() ? machine_->video().frame() : picture_.latest().frame();
+    capture_ = host_kit::Capture::start(*path, machine_ns_, frame, error);
+    if (!capture_) capture_failed(error);
+}
+
+// The program goes on: what the user has not saved yet must not go with the capture. The run
+// still ends with status 2, so that the failure is not taken for a good capture.
+void WindowHost::capture_failed(const std::string& error) {
+    capture_.reset();
+    capture_failed_ = true;
+    std::fprintf(stderr, "%s: %s\n", program_.c_str(), error.c_str());
+}
+
+int WindowHost::finish(int status) {
+    if (capture_) {
+        std::string error;
+        const bool ok = host_kit::end_of_run(*capture_, machine_ns_, machine_->video().frame(), error);
+        capture_.reset();
+        if (!ok) capture_failed(error);
+    }
+    // The program's own status, which a replay gives again.
+    if (recorder_) {
+        recorder_->end(machine_ns_, status);
+        // Said once, at the end: the session itself went on.
+        if (!recorder_->error().empty())
+            std::fprintf(stderr, "%s: %s; the recording stops short\n", program_.c_str(), recorder_->error().c_str());
+    }
+    return capture_failed_ ? 2 : status;
 }
 
 }  // namespace window

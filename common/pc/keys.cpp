@@ -163,4 +163,10 @@ std::optional<NamedKey> key_from_name(std::string_view name) {
     return std::nullopt;
 }
 
+ScriptName script_name(Key key, bool shift) {
+    const KeyRow& row = row_of(key);
+    if (row.name != nullptr) return {row.name, shift && row.plain != row.shifted};
+    return {std::string(1, static_cast<char>((shift ? row.shifted : row.plain) & 0xFF)), false};
+}
+
 }  // namespace pc

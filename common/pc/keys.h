@@ -51,4 +51,13 @@ std::optional<NamedKey> key_from_name(std::string_view name);
 std::string key_name(Key key);
 std::optional<NamedKey> key_from_char(char c);
 
+// The other way round, for scripts written by a recorder: the printable character this key types
+// with or without Shift, or the key's name; `named_with_shift` tells that the name alone does not
+// carry the Shift (a script writes it "Shift+F1").
+struct ScriptName {
+    std::string name;
+    bool named_with_shift = false;
+};
+ScriptName script_name(Key key, bool shift);
+
 }  // namespace pc

@@ -9,6 +9,7 @@
 
 #include "command.h"
 #include "png_files.h"
+#include "support/files.h"
 #include "support/run.h"
 
 namespace {
@@ -16,12 +17,13 @@ namespace {
 namespace fs = std::filesystem;
 using docs_test::quoted;
 
-std::set<std::string> pngs_in(const fs::path& dir) {
+std::set<std::string> files_in(const fs::path& dir, const std::set<std::string>& extensions) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(dir))
-        if (entry.path().extension() == ".png") names.insert(entry.path().filename().string());
+        if (extensions.contains(entry.path().extension().string())) names.insert(entry.path().filename().string());
     return names;
 }
+std::set<std::string> pngs_in(const fs::path& dir) { return files_in(dir, {".png"}); }
 
 TEST(Gallery, IsWhatTheScriptsShowToday) {
     const fs::path work = fs::temp_directory_path() / ("pixane-gallery-test-" + std::to_string(getpid()));
@@ -43,6 +45,12 @@ TEST(Gallery, IsWhatTheScriptsShowToday) {
         EXPECT_TRUE(now->width == then->width && now->height == then->height && now->bytes == then->bytes)
             << name << " differs from what the scripts show now: run make docs";
     }
+    // The moving pictures: captures of headless runs, the same to the byte every time.
+    const std::set<std::string> films = files_in(out, {".gif", ".webp"});
+    EXPECT_FALSE(films.empty());
+    ASSERT_EQ(films, files_in(committed, {".gif", ".webp"})) << "make docs puts the moving pictures in place";
+    for (const std::string& name : films)
+        EXPECT_TRUE(testing_support::read_file(out / name) == testing_support::read_file(committed / name)) << name << " differs: run make docs";
     fs::remove_all(work);
 }
 

@@ -79,7 +79,9 @@ TEST_F(Package, ControlFields) {
     }
     std::vector<std::string> wanted = {"libc6", "libstdc++6", "libgcc-s1", "libpng16-16"};
     if (PIXANE_WITH_WINDOW) wanted.push_back("libsdl2-2.0-0");
-    if (PIXANE_WITH_PIXSHEET) wanted.insert(wanted.end(), {"libgif7", "libexpat1", "libzstd1"});
+    // giflib and libwebp write the captures.
+    if (PIXANE_WITH_CAPTURE) wanted.insert(wanted.end(), {"libgif7", "libwebp7", "libwebpmux3"});
+    if (PIXANE_WITH_PIXSHEET) wanted.insert(wanted.end(), {"libexpat1", "libzstd1"});
     for (const std::string& lib : wanted) EXPECT_TRUE(depends.contains(lib)) << lib << " missing from " << field("Depends");
     for (const std::string& name : depends) EXPECT_EQ(name.find("-dev"), std::string::npos) << name;
 }
