@@ -10,7 +10,7 @@
 #include "host_kit/viewport.h"
 #include "png/png_reader.h"
 #include "support/run.h"
-#include "x_session.h"
+#include "display_suite.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -19,23 +19,8 @@ namespace {
 
 constexpr int desktop_w = 1280, desktop_h = 1024;
 
-class RealWindow : public ::testing::Test {
+class RealWindow : public xsession::DisplaySuite<desktop_w, desktop_h> {
 protected:
-    static void SetUpTestSuite() { display_ = new xsession::VirtualDisplay(desktop_w, desktop_h); }
-    static void TearDownTestSuite() {
-        delete display_;
-        display_ = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(display_->ok()) << display_->error(); }
-
-    const std::string& display() const { return display_->name(); }
-
-    xsession::ToolResult xdotool(std::vector<std::string> args) { return xsession::xdotool(display(), std::move(args)); }
-    unsigned long window_of(xsession::Program& p) { return xsession::window_of(display(), p); }
-    host_kit::Size window_size(unsigned long w) { return xsession::window_size(display(), w); }
-    static std::vector<std::string> move_to(unsigned long w, host_kit::Size size, int x, int y) {
-        return xsession::move_to(w, size, x, y);
-    }
     void point_at(unsigned long w, host_kit::Size size, int x, int y) { xdotool(move_to(w, size, x, y)); }
 
     // The screenshot F12 writes, once it is there whole.
@@ -49,11 +34,7 @@ protected:
     }
 
     static std::vector<std::uint8_t> bytes(const fs::path& p) { return testing_support::read_file(p); }
-
-    static xsession::VirtualDisplay* display_;
 };
-
-xsession::VirtualDisplay* RealWindow::display_ = nullptr;
 
 // A known mirx1.std: 100 objects of 16 x 16, every pixel different from its neighbours.
 void write_known_objects(const fs::path& path) {

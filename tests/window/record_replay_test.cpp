@@ -10,29 +10,15 @@
 #include "host_kit/viewport.h"
 #include "support/files.h"
 #include "support/run.h"
-#include "x_session.h"
+#include "display_suite.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 namespace {
 
-class Recorded : public ::testing::Test {
+class Recorded : public xsession::DisplaySuite<1280, 1024> {
 protected:
-    static void SetUpTestSuite() { display_ = new xsession::VirtualDisplay(1280, 1024); }
-    static void TearDownTestSuite() {
-        delete display_;
-        display_ = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(display_->ok()) << display_->error(); }
-
-    xsession::ToolResult xdotool(std::vector<std::string> args) { return xsession::xdotool(display_->name(), std::move(args)); }
-    unsigned long window_of(xsession::Program& p) { return xsession::window_of(display_->name(), p); }
-    host_kit::Size window_size(unsigned long w) { return xsession::window_size(display_->name(), w); }
-    static std::vector<std::string> move_to(unsigned long w, host_kit::Size size, int x, int y) {
-        return xsession::move_to(w, size, x, y);
-    }
-
     // A stroke of the left button through the cells (r, c) of the zoomed grid, in one xdotool
     // run, so that its moves reach the window faster than the editor polls.
     void stroke(unsigned long w, host_kit::Size size, const std::vector<std::pair<int, int>>& cells) {
@@ -65,11 +51,7 @@ protected:
         std::this_thread::sleep_for(100ms);
         return fs::exists(p);
     }
-
-    static xsession::VirtualDisplay* display_;
 };
-
-xsession::VirtualDisplay* Recorded::display_ = nullptr;
 
 struct RunDirs {
     fs::path window, replay;
@@ -87,7 +69,7 @@ RunDirs run_dirs() {
 TEST_F(Recorded, EditorSessionPlaysAgainToTheSameFourFiles) {
     const RunDirs dirs = run_dirs();
     const fs::path recording = dirs.window / "session.script";
-    xsession::Program pixane("pixane", dirs.window, display_->name(), {"PIXANE_RECORD=" + recording.string()});
+    xsession::Program pixane("pixane", dirs.window, display(), {"PIXANE_RECORD=" + recording.string()});
     const unsigned long w = window_of(pixane);
     const host_kit::Size size = window_size(w);
     ASSERT_GT(size.w, 0);
@@ -139,7 +121,7 @@ TEST_F(Recorded, NumSessionPlaysAgainWithTheSameSpeaker) {
     fs::copy_file(testing_support::build_dir() / "samples" / "numb.std", dirs.replay / "numb.std");
     const fs::path recording = dirs.window / "session.script";
     const fs::path log = dirs.window / "speaker.log";
-    xsession::Program num("num", dirs.window, display_->name(),
+    xsession::Program num("num", dirs.window, display(),
                           {"PIXANE_RECORD=" + recording.string(), "PIXANE_SPEAKERLOG=" + log.string(),
                            "SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + (dirs.window / "sound.raw").string()});
     window_of(num);
@@ -170,7 +152,7 @@ TEST_F(Recorded, ShiftF12CapturesTheWindowsRunAndIsNotRecorded) {
     for (const char* ext : {".std", ".map", ".inf", ".dat"})
         fs::copy_file(testing_support::build_dir() / "samples" / (std::string("mirx1") + ext), dirs.window / (std::string("mirx1") + ext));
     const fs::path recording = dirs.window / "session.script";
-    xsession::Program anim("anim", dirs.window, display_->name(), {"PIXANE_RECORD=" + recording.string()});
+    xsession::Program anim("anim", dirs.window, display(), {"PIXANE_RECORD=" + recording.string()});
     window_of(anim);
     xdotool({"key", "shift+F12"});
     std::this_thread::sleep_for(1s);
@@ -212,7 +194,7 @@ TEST_F(Recorded, ACaptureThatCannotBeWrittenLeavesTheProgramRunning) {
     const RunDirs dirs = run_dirs();
     for (const char* ext : {".std", ".map", ".inf", ".dat"})
         fs::copy_file(testing_support::build_dir() / "samples" / (std::string("mirx1") + ext), dirs.window / (std::string("mirx1") + ext));
-    xsession::Program anim("anim", dirs.window, display_->name());
+    xsession::Program anim("anim", dirs.window, display());
     window_of(anim);
     // Its current directory taken away under it: nothing can be created there, whoever runs it.
     // The standard error file is kept under another name to be read at the end.

@@ -10,7 +10,7 @@
 #include "files/editor_script.h"
 #include "support/files.h"
 #include "support/run.h"
-#include "x_session.h"
+#include "display_suite.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -18,21 +18,11 @@ using namespace files_testing;
 
 namespace {
 
-class WindowSignals : public ::testing::Test {
+class WindowSignals : public xsession::DisplaySuite<1280, 1024> {
 protected:
-    static void SetUpTestSuite() { display_ = new xsession::VirtualDisplay(1280, 1024); }
-    static void TearDownTestSuite() {
-        delete display_;
-        display_ = nullptr;
-    }
-    void SetUp() override { ASSERT_TRUE(display_->ok()) << display_->error(); }
-
-    xsession::ToolResult xdotool(std::vector<std::string> args) { return xsession::xdotool(display_->name(), std::move(args)); }
-    unsigned long window_of(xsession::Program& p) { return xsession::window_of(display_->name(), p); }
-
     // A left click on screen pixel (x, y) of the window's picture.
     void click_at(unsigned long w, int x, int y) {
-        xdotool(xsession::move_to(w, xsession::window_size(display_->name(), w), x, y));
+        xdotool(move_to(w, window_size(w), x, y));
         std::this_thread::sleep_for(100ms);
         xdotool({"mousedown", "1"});
         std::this_thread::sleep_for(150ms);
@@ -49,11 +39,7 @@ protected:
         xdotool({"key", "Return"});
         std::this_thread::sleep_for(300ms);
     }
-
-    static xsession::VirtualDisplay* display_;
 };
-
-xsession::VirtualDisplay* WindowSignals::display_ = nullptr;
 
 using testing_support::names_in;
 
@@ -81,7 +67,7 @@ TEST_F(WindowSignals, SigtermAndSighupKeepTheDrawingAsRescue1ThenRescue2ForLToLo
 
     // A set loaded, one more cell painted and not stored, then a kill.
     {
-        xsession::Program pixane("pixane", dir, display_->name());
+        xsession::Program pixane("pixane", dir, display());
         const unsigned long w = window_of(pixane);
         load_in_window(w, "seed");
         click_at(w, 5 * (7 + 10) + 2, 5 * (6 + 13) + 2);  // zoomed-grid cell (6, 7)
@@ -109,7 +95,7 @@ TEST_F(WindowSignals, SigtermAndSighupKeepTheDrawingAsRescue1ThenRescue2ForLToLo
     std::map<std::string, Bytes> first;
     for (const char* ext : set_files) first[ext] = testing_support::read_file(dir / (std::string("rescue1") + ext));
     {
-        xsession::Program pixane("pixane", dir, display_->name());
+        xsession::Program pixane("pixane", dir, display());
         const unsigned long w = window_of(pixane);
         load_in_window(w, "seed");
         kill(pixane.pid(), SIGHUP);
@@ -131,7 +117,7 @@ TEST_F(WindowSignals, WithNothingDrawnTheEditorKeepsNothing) {
     };
     for (const Case c : {Case{SIGINT, true}, Case{SIGTERM, false}, Case{SIGHUP, true}}) {
         const fs::path dir = testing_support::fresh_dir();
-        xsession::Program pixane("pixane", dir, display_->name());
+        xsession::Program pixane("pixane", dir, display());
         const unsigned long w = window_of(pixane);
         if (c.past_banner) {
             xdotool({"key", "--window", std::to_string(w), "space"});
@@ -156,7 +142,7 @@ TEST_F(WindowSignals, ThePlayersJustEnd) {
     for (const Case& c : cases) {
         const fs::path dir = testing_support::fresh_dir();
         fs::copy_file(testing_support::build_dir() / "samples" / c.input, dir / c.input);
-        xsession::Program player(c.program, dir, display_->name());
+        xsession::Program player(c.program, dir, display());
         window_of(player);
         std::this_thread::sleep_for(300ms);
         ASSERT_TRUE(player.running()) << c.program << ": " << player.err();
