@@ -17,10 +17,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -48,46 +50,80 @@ bool any_colour(const XImage* image) {
 
 // Takes the screen's pixels through shared memory when the server offers it (a copy over the
 // socket of a whole window takes milliseconds, which would be counted against the program).
+// One segment as large as the screen is made before the program starts, and both sides have
+// touched its pages by then: made when a window first appears, the look that finds the picture
+// took several milliseconds of page faults in the server and here, all counted against the
+// program.
 class Looker {
 public:
-    explicit Looker(Display* d) : d_(d), shm_(XShmQueryExtension(d)) {}
-    ~Looker() { release(); }
+    explicit Looker(Display* d) : d_(d), shm_(XShmQueryExtension(d)) {
+        if (!shm_) return;
+        const int screen = DefaultScreen(d_);
+        const int w = DisplayWidth(d_, screen), h = DisplayHeight(d_, screen);
+        XImage* whole = image(w, h);
+        if (!whole) {
+            shm_ = false;
+            return;
+        }
+        info_.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(whole->bytes_per_line) * h, IPC_CREAT | 0600);
+        void* memory = info_.shmid < 0 ? reinterpret_cast<void*>(-1) : shmat(info_.shmid, nullptr, 0);
+        if (memory == reinterpret_cast<void*>(-1)) {
+            XDestroyImage(whole);
+            shm_ = false;
+            return;
+        }
+        info_.shmaddr = static_cast<char*>(memory);
+        info_.readOnly = False;
+        XShmAttach(d_, &info_);
+        XSync(d_, False);
+        shmctl(info_.shmid, IPC_RMID, nullptr);  // gone once both sides let go
+        whole->data = info_.shmaddr;
+        // The server writes every page of it once, and this side reads them all.
+        XShmGetImage(d_, DefaultRootWindow(d_), whole, 0, 0, AllPlanes);
+        any_colour(whole);
+        whole->data = nullptr;
+        XDestroyImage(whole);
+    }
+    ~Looker() {
+        if (info_.shmaddr) {
+            XShmDetach(d_, &info_);
+            shmdt(info_.shmaddr);
+        }
+    }
+    Looker(const Looker&) = delete;
+    Looker& operator=(const Looker&) = delete;
 
+    // Looked at in bands from the top, and done at the first that shows colour: the look that
+    // finds the picture ends sooner than a look at the whole window would.
     bool shows_colour(int x, int y, int w, int h) {
         if (!shm_) {
-            XImage* image = XGetImage(d_, DefaultRootWindow(d_), x, y, w, h, AllPlanes, ZPixmap);
-            if (!image) return false;
-            const bool colour = any_colour(image);
-            XDestroyImage(image);
+            XImage* grabbed = XGetImage(d_, DefaultRootWindow(d_), x, y, w, h, AllPlanes, ZPixmap);
+            if (!grabbed) return false;
+            const bool colour = any_colour(grabbed);
+            XDestroyImage(grabbed);
             return colour;
         }
-        if (!image_ || image_->width != w || image_->height != h) {
-            release();
-            const int screen = DefaultScreen(d_);
-            image_ = XShmCreateImage(d_, DefaultVisual(d_, screen), DefaultDepth(d_, screen), ZPixmap, nullptr, &info_, w, h);
-            info_.shmid = shmget(IPC_PRIVATE, static_cast<std::size_t>(image_->bytes_per_line) * h, IPC_CREAT | 0600);
-            info_.shmaddr = image_->data = static_cast<char*>(shmat(info_.shmid, nullptr, 0));
-            info_.readOnly = False;
-            XShmAttach(d_, &info_);
-            XSync(d_, False);
-            shmctl(info_.shmid, IPC_RMID, nullptr);  // gone once both sides let go
+        for (int top = 0; top < h; top += band_rows) {
+            XImage* band = image(w, std::min(band_rows, h - top));
+            if (!band) return false;
+            band->data = info_.shmaddr;  // only the description is new: the pixels are the segment's
+            const bool colour = XShmGetImage(d_, DefaultRootWindow(d_), band, x, y + top, AllPlanes) && any_colour(band);
+            band->data = nullptr;
+            XDestroyImage(band);
+            if (colour) return true;
         }
-        if (!XShmGetImage(d_, DefaultRootWindow(d_), image_, x, y, AllPlanes)) return false;
-        return any_colour(image_);
+        return false;
     }
 
 private:
-    void release() {
-        if (!image_) return;
-        XShmDetach(d_, &info_);
-        XDestroyImage(image_);
-        shmdt(info_.shmaddr);
-        image_ = nullptr;
+    XImage* image(int w, int h) {
+        const int screen = DefaultScreen(d_);
+        return XShmCreateImage(d_, DefaultVisual(d_, screen), DefaultDepth(d_, screen), ZPixmap, nullptr, &info_, w, h);
     }
 
+    static constexpr int band_rows = 64;
     Display* d_;
     bool shm_;
-    XImage* image_ = nullptr;
     XShmSegmentInfo info_{};
 };
 
@@ -126,6 +162,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     XSetErrorHandler(ignore_x_errors);
+    auto looker = std::make_unique<Looker>(d);  // ready before the clock starts
     const auto started = clock_type::now();
     const pid_t pid = fork();
     if (pid == 0) {
@@ -143,20 +180,18 @@ int main(int argc, char** argv) {
         _exit(127);
     }
     double ms = -1, map_ms = -1;
-    {
-        Looker looker(d);
-        while (clock_type::now() - started < std::chrono::seconds(10)) {
-            const Look seen = look(d, looker);
-            // The moment the look that found it ended: an upper bound.
-            const double now_ms = std::chrono::duration<double, std::milli>(clock_type::now() - started).count();
-            if (seen.mapped && map_ms < 0) map_ms = now_ms;
-            if (seen.shown) {
-                ms = now_ms;
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+    while (clock_type::now() - started < std::chrono::seconds(10)) {
+        const Look seen = look(d, *looker);
+        // The moment the look that found it ended: an upper bound.
+        const double now_ms = std::chrono::duration<double, std::milli>(clock_type::now() - started).count();
+        if (seen.mapped && map_ms < 0) map_ms = now_ms;
+        if (seen.shown) {
+            ms = now_ms;
+            break;
         }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
+    looker.reset();
     std::printf("%d %.1f %.1f\n", static_cast<int>(pid), ms, map_ms);
     std::fflush(stdout);
     XCloseDisplay(d);
