@@ -88,12 +88,15 @@ fuzz: deps
 # site in $(WEB_BUILD)/site. `make serve-web` serves it on the loopback.
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8017
+# The node that runs the programs built for node and the browser tests: the one on the PATH
+# (the distribution's, which the set-up installs, when there is none yet).
+NODE ?= $(or $(shell command -v node),/usr/bin/node)
 .PHONY: web serve-web test-web bench-web
 
 web: deps
 	@export NODE_PATH=/usr/share/nodejs; \
 	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
-		-DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node -DPIXANE_NATIVE_BUILD=$(CURDIR)/$(BUILD) >/dev/null && \
+		-DCMAKE_CROSSCOMPILING_EMULATOR=$(NODE) -DPIXANE_NODE=$(NODE) -DPIXANE_NATIVE_BUILD=$(CURDIR)/$(BUILD) >/dev/null && \
 	cmake --build $(WEB_BUILD) -j $(JOBS)
 
 # The browser tools the tests drive Chromium with, as the lockfile pins them.
@@ -107,7 +110,7 @@ test-web: build web tests/web/node_modules/.package-lock.json
 
 # The page's figures in headless Chromium: size, first picture, CPU at rest, retrace pace, num's count.
 bench-web: web tests/web/node_modules/.package-lock.json
-	@node bench/web/web_bench.mjs $(WEB_BUILD)
+	@$(NODE) bench/web/web_bench.mjs $(WEB_BUILD)
 
 serve-web: web
 	@echo "pixane in the browser: http://127.0.0.1:$(WEB_PORT)/ (Ctrl+C stops the server)"
