@@ -1,5 +1,5 @@
 // The browser tests' and the benchmark's common part: the site served on the loopback by a
-// plain static server (no special headers), and the distribution's Chromium, headless, driven
+// plain static server (no extra headers), and the distribution's Chromium, headless, driven
 // through the DevTools protocol.
 import { createServer } from 'node:http';
 import { existsSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';

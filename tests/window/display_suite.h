@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "host_kit/viewport.h"
+#include "support/run.h"
 #include "x_session.h"
 
 namespace xsession {
@@ -32,5 +34,17 @@ protected:
 
     inline static std::unique_ptr<VirtualDisplay> display_;
 };
+
+// A directory for the window's run and one for the headless host's, side by side.
+struct RunDirs {
+    std::filesystem::path window, headless;
+};
+inline RunDirs run_dirs() {
+    const std::filesystem::path base = testing_support::fresh_dir();
+    RunDirs d{base / "window", base / "headless"};
+    std::filesystem::create_directories(d.window);
+    std::filesystem::create_directories(d.headless);
+    return d;
+}
 
 }  // namespace xsession

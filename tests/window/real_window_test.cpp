@@ -44,18 +44,6 @@ void write_known_objects(const fs::path& path) {
     ASSERT_TRUE(testing_support::write_file(path, bytes));
 }
 
-// A directory for the window's run and one for the headless host's, side by side.
-struct RunDirs {
-    fs::path window, headless;
-};
-RunDirs run_dirs() {
-    const fs::path base = testing_support::fresh_dir();
-    RunDirs d{base / "window", base / "headless"};
-    fs::create_directories(d.window);
-    fs::create_directories(d.headless);
-    return d;
-}
-
 // Graphics-mode cell (r, c) of the editor's zoomed grid: the screen pixel in its middle.
 struct Point {
     int x, y;
@@ -65,7 +53,7 @@ Point grid_cell(int r, int c) { return {52 + 5 * c, 66 + 5 * r}; }
 }  // namespace
 
 TEST_F(RealWindow, AnimShowsWholeFramesTakesF12ItselfAndEndsOnTheCloseButton) {
-    const RunDirs dirs = run_dirs();
+    const xsession::RunDirs dirs = xsession::run_dirs();
     const fs::path& dir = dirs.window;
     write_known_objects(dir / "mirx1.std");
     const auto started = std::chrono::steady_clock::now();
@@ -120,7 +108,7 @@ TEST_F(RealWindow, AnimShowsWholeFramesTakesF12ItselfAndEndsOnTheCloseButton) {
 }
 
 TEST_F(RealWindow, PixanePaintsAStrokeThroughTheRealMouseAndSavesIt) {
-    const RunDirs dirs = run_dirs();
+    const xsession::RunDirs dirs = xsession::run_dirs();
     const fs::path& dir = dirs.window;
     // A laptop's way to the keypad's + : '=' given to the program as KP+.
     xsession::Program pixane("pixane", dir, display(), {"PIXANE_KEYS==:KP+"});
@@ -237,7 +225,7 @@ std::vector<Click> clicks_in(const std::vector<std::uint8_t>& raw) {
 
 TEST_F(RealWindow, NumClicksTheSpeaker280TimesThroughTheSoundDevice) {
     // SDL's disk device writes what a sound card would play.
-    const RunDirs dirs = run_dirs();
+    const xsession::RunDirs dirs = xsession::run_dirs();
     const fs::path& dir = dirs.window;
     fs::copy_file(testing_support::build_dir() / "samples" / "numb.std", dir / "numb.std");
     xsession::Program num("num", dir, display(), {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + (dir / "sound.raw").string()});

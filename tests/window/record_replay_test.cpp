@@ -53,21 +53,10 @@ protected:
     }
 };
 
-struct RunDirs {
-    fs::path window, replay;
-};
-RunDirs run_dirs() {
-    const fs::path base = testing_support::fresh_dir();
-    RunDirs d{base / "window", base / "replay"};
-    fs::create_directories(d.window);
-    fs::create_directories(d.replay);
-    return d;
-}
-
 }  // namespace
 
 TEST_F(Recorded, EditorSessionPlaysAgainToTheSameFourFiles) {
-    const RunDirs dirs = run_dirs();
+    const xsession::RunDirs dirs = xsession::run_dirs();
     const fs::path recording = dirs.window / "session.script";
     xsession::Program pixane("pixane", dirs.window, display(), {"PIXANE_RECORD=" + recording.string()});
     const unsigned long w = window_of(pixane);
@@ -105,7 +94,7 @@ TEST_F(Recorded, EditorSessionPlaysAgainToTheSameFourFiles) {
     ASSERT_EQ(script.rfind("# pixane recorded by the window host on ", 0), 0u) << script;
     EXPECT_NE(script.find("press left"), std::string::npos) << script;
 
-    const auto replay = testing_support::run_script("pixane", script, dirs.replay);
+    const auto replay = testing_support::run_script("pixane", script, dirs.headless);
     EXPECT_EQ(replay.status, *status) << replay.err;
     for (const char* ext : {".map", ".std", ".inf", ".dat"}) {
         const auto recorded = text_of(dirs.window / (std::string("rec") + ext));
@@ -116,9 +105,9 @@ TEST_F(Recorded, EditorSessionPlaysAgainToTheSameFourFiles) {
 }
 
 TEST_F(Recorded, NumSessionPlaysAgainWithTheSameSpeaker) {
-    const RunDirs dirs = run_dirs();
+    const xsession::RunDirs dirs = xsession::run_dirs();
     fs::copy_file(testing_support::build_dir() / "samples" / "numb.std", dirs.window / "numb.std");
-    fs::copy_file(testing_support::build_dir() / "samples" / "numb.std", dirs.replay / "numb.std");
+    fs::copy_file(testing_support::build_dir() / "samples" / "numb.std", dirs.headless / "numb.std");
     const fs::path recording = dirs.window / "session.script";
     const fs::path log = dirs.window / "speaker.log";
     xsession::Program num("num", dirs.window, display(),
@@ -142,13 +131,13 @@ TEST_F(Recorded, NumSessionPlaysAgainWithTheSameSpeaker) {
     const std::string recorded_log = text_of(log);
     ASSERT_GE(std::count(recorded_log.begin(), recorded_log.end(), '\n'), 560);
     const std::string script = text_of(recording);
-    const auto replay = testing_support::run_script("num", "host speakerlog replay.log\n" + script, dirs.replay);
+    const auto replay = testing_support::run_script("num", "host speakerlog replay.log\n" + script, dirs.headless);
     EXPECT_EQ(replay.status, *status) << replay.err;
-    EXPECT_EQ(text_of(dirs.replay / "replay.log"), recorded_log) << pulled_up(script);
+    EXPECT_EQ(text_of(dirs.headless / "replay.log"), recorded_log) << pulled_up(script);
 }
 
 TEST_F(Recorded, ShiftF12CapturesTheWindowsRunAndIsNotRecorded) {
-    const RunDirs dirs = run_dirs();
+    const xsession::RunDirs dirs = xsession::run_dirs();
     for (const char* ext : {".std", ".map", ".inf", ".dat"})
         fs::copy_file(testing_support::build_dir() / "samples" / (std::string("mirx1") + ext), dirs.window / (std::string("mirx1") + ext));
     const fs::path recording = dirs.window / "session.script";
@@ -191,14 +180,14 @@ TEST_F(Recorded, ShiftF12CapturesTheWindowsRunAndIsNotRecorded) {
 // A capture that cannot be written ends with its message, and the program goes on: a user's
 // unsaved work must not go with it. The run still ends with status 2.
 TEST_F(Recorded, ACaptureThatCannotBeWrittenLeavesTheProgramRunning) {
-    const RunDirs dirs = run_dirs();
+    const xsession::RunDirs dirs = xsession::run_dirs();
     for (const char* ext : {".std", ".map", ".inf", ".dat"})
         fs::copy_file(testing_support::build_dir() / "samples" / (std::string("mirx1") + ext), dirs.window / (std::string("mirx1") + ext));
     xsession::Program anim("anim", dirs.window, display());
     window_of(anim);
     // Its current directory taken away under it: nothing can be created there, whoever runs it.
     // The standard error file is kept under another name to be read at the end.
-    const fs::path kept_err = dirs.replay / "stderr.txt";
+    const fs::path kept_err = dirs.headless / "stderr.txt";
     fs::create_hard_link(dirs.window / "stderr.txt", kept_err);
     fs::remove_all(dirs.window);
     xdotool({"key", "shift+F12"});

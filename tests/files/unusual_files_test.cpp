@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 enum class Kind { fifo, directory, device };
 
-void make_special(const fs::path& p, Kind kind) {
+void make_unusual(const fs::path& p, Kind kind) {
     switch (kind) {
         case Kind::fifo: ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); break;
         case Kind::directory: fs::create_directory(p); break;
@@ -38,7 +38,7 @@ std::string load_between_saves() {
            quit();
 }
 
-TEST(SpecialFiles, AtTheLoadAreAsFilesThatAreNotThere) {
+TEST(UnusualFiles, AtTheLoadAreAsFilesThatAreNotThere) {
     const struct {
         const char* ext;
         const char* message;
@@ -50,7 +50,7 @@ TEST(SpecialFiles, AtTheLoadAreAsFilesThatAreNotThere) {
             fs::create_directories(dir);
             write_bank(dir, "Z", varied_bank(5));
             fs::remove(dir / (std::string("Z") + file.ext));
-            make_special(dir / (std::string("Z") + file.ext), kind);
+            make_unusual(dir / (std::string("Z") + file.ext), kind);
             const auto run = run_child("pixane", dir, load_between_saves());
             ASSERT_FALSE(run.hung) << "the load waited";
             EXPECT_EQ(run.status, 0);
@@ -66,7 +66,7 @@ void write_sparse(const fs::path& p, const Bytes& head, off_t size) {
     ASSERT_EQ(::truncate(p.c_str(), size), 0);
 }
 
-TEST(SpecialFiles, HugeFilesAreReadOnlyAsFarAsTheirFormatGoes) {
+TEST(UnusualFiles, HugeFilesAreReadOnlyAsFarAsTheirFormatGoes) {
     constexpr off_t huge = 3LL << 30;  // 3 GiB, more than the child may have
     constexpr std::size_t room = 1u << 30;
     const Bank bank = varied_bank(6);
@@ -107,7 +107,7 @@ TEST(SpecialFiles, HugeFilesAreReadOnlyAsFarAsTheirFormatGoes) {
     }
 }
 
-TEST(SpecialFiles, ThePlayersTakeThemForMissingFiles) {
+TEST(UnusualFiles, ThePlayersTakeThemForMissingFiles) {
     const struct {
         const char* player;
         const char* file;
@@ -121,7 +121,7 @@ TEST(SpecialFiles, ThePlayersTakeThemForMissingFiles) {
             SCOPED_TRACE(std::string(p.file) + " is " + kind_name(kind));
             const fs::path dir = testing_support::fresh_dir() / (std::string(p.player) + std::to_string(int(kind)));
             fs::create_directories(dir);
-            make_special(dir / p.file, kind);
+            make_unusual(dir / p.file, kind);
             const auto run = run_child(p.player, dir, p.script);
             ASSERT_FALSE(run.hung) << "the player waited";
             EXPECT_EQ(run.status, 0);
