@@ -1,5 +1,6 @@
-// Signals to the programs in a real window: the editor keeps the bank and the map as a rescue set
-// that its own l loads, the players just end; the status is 128 + the signal either way.
+// Signals to the programs in a real window, and the display going away under them: the editor
+// keeps the bank and the map as a rescue set that its own l loads, the players just end; the
+// status is 128 + the signal, or 1 when the display is gone.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -196,4 +197,21 @@ TEST(DisplayLost, TheEditorKeepsTheDrawingAtTheNamePromptAsRescue1ThenEndsWithSt
     const auto loaded = testing_support::run_script("pixane", start() + load("rescue1") + "dump loaded\n", dir);
     ASSERT_EQ(loaded.file("loaded").size(), 64000u) << loaded.err;
     EXPECT_EQ(loaded.file("loaded"), testing_support::run_script("pixane", start() + load("ref") + "dump loaded\n", ref).file("loaded"));
+}
+
+TEST(DisplayLost, APlayerJustEndsWithStatus1) {
+    const fs::path dir = testing_support::fresh_dir();
+    fs::copy_file(testing_support::build_dir() / "samples" / "numb.std", dir / "numb.std");
+    xsession::VirtualDisplay display(1024, 768);
+    ASSERT_TRUE(display.ok()) << display.error();
+    xsession::Program num("num", dir, display.name());
+    xsession::window_of(display.name(), num);
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(num.running()) << num.err();
+    display.end();
+    const auto status = num.wait(10s);
+    ASSERT_TRUE(status.has_value()) << "num did not end when its display went away";
+    EXPECT_EQ(*status, 1);
+    EXPECT_EQ(num.err(), "num: the connection to the display " + display.name() + " was lost\n");
+    EXPECT_EQ(names_in(dir), (std::set<std::string>{"numb.std", "stdout.txt", "stderr.txt"}));
 }
