@@ -188,6 +188,7 @@ TEST(DisplayLost, TheEditorKeepsTheDrawingAtTheNamePromptAsRescue1ThenEndsWithSt
     auto names = names_in(dir);
     std::erase_if(names, [](const std::string& n) { return n.starts_with("seed.") || n.ends_with(".txt"); });
     EXPECT_EQ(names, (std::set<std::string>{"rescue1.map", "rescue1.std", "rescue1.inf", "rescue1.dat"}));
+    EXPECT_FALSE(fs::exists(base / "state"));
 
     // As keypad + and s would have saved it, and l loads it.
     const auto saved = testing_support::run_script(
