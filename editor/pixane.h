@@ -111,7 +111,7 @@ extern std::int16_t animscreen;  // 1 while the layout background animates (a on
 extern std::int16_t obj1s;    // first frame of the background animation, object 35; fixed
 extern std::int16_t obj1e;    // last frame of the background animation, object 37; fixed
 extern std::int16_t newobj;   // the value the animation gives the cell in hand (AnimObject draws it)
-extern std::int16_t wcshown;  // 1: the working copy on the screen is the current object (main loop, quit question)
+extern std::int16_t wcshown;  // 1: the working copy on the screen is the current object (main loop, the questions over it)
 extern std::int16_t boxup;    // 1: the cursor box is on the screen, savearea holds what it covers
 
 // Every variable above, by name and place, listed once beside their definitions, for whoever
@@ -179,7 +179,7 @@ int filewrite2();
 int fileread2();
 void SaveRow();
 
-// the rescue set, kept when the editor is stopped from outside (rescue.cpp)
+// the rescue set, kept when the editor is stopped from outside; the stop handler (rescue.cpp)
 void rescue();
 
 // layout screen

@@ -32,4 +32,9 @@ private:
     unsigned long flushed_request_ = 0;  // the next request's number at the last flush
 };
 
+// Xlib ends the process when the connection to the X server is lost (exit status 1, from inside
+// whatever call found it out, with no way back into it). From this call on, Xlib calls `lost`
+// instead, with the display's name; `lost` must end the process itself, it cannot return.
+void on_display_lost(void (*lost)(const char* display_name));
+
 }  // namespace window
