@@ -143,7 +143,7 @@ private:
         candidates.push_back(included);
         for (const fs::path& c : candidates) {
             const std::string rel = c.lexically_normal().generic_string();
-            if (rel.starts_with("..")) continue;
+            if (rel == ".." || rel.starts_with("../")) continue;  // not in the tree
             if (fs::is_regular_file(root_ / rel)) return rel;
         }
         return std::nullopt;  // a system or library header
@@ -180,8 +180,9 @@ private:
                 found_.push_back(where + " reaches " + target +
                                  ": a file of common/ includes only common/ (common/README.md)");
             else if (top_folder(target) != top_folder(file))
-                found_.push_back(where + " reaches " + target + ": outside common/, a folder includes its own files and " +
-                                 "what the layer table lets it of common/, nothing of another folder (common/README.md)");
+                found_.push_back(where + " reaches " + target + ": outside common/, a folder includes its own files " +
+                                 "and those of common/ that the layer table allows it, nothing of another folder " +
+                                 "(common/README.md)");
             return;
         }
         const Row* to = row_of(target);
