@@ -11,4 +11,8 @@ std::optional<host_kit::Size> X11Window::drawable_size() const { return std::nul
 
 std::optional<bool> X11Window::wait_for_events(std::uint64_t) { return std::nullopt; }
 
+// Without Xlib the host cannot hear of the display's loss before SDL does; SDL's own handling
+// stands.
+void on_display_lost(void (*)(const char*)) {}
+
 }  // namespace window
