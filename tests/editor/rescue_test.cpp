@@ -11,14 +11,15 @@
 #include <set>
 #include <variant>
 
-#include "files/editor_script.h"
 #include "host_headless/headless_host.h"
 #include "pc/machine.h"
+#include "support/editor_steps.h"
 #include "support/files.h"
 #include "support/run.h"
 
 namespace fs = std::filesystem;
-using namespace files_testing;
+using testing_support::Bytes;
+using testing_support::Script;
 
 namespace {
 
@@ -64,6 +65,8 @@ private:
     Ending ending_;
     pc::Machine* machine_ = nullptr;
 };
+
+const testing_support::EditorSteps editor;
 
 // What a child run reports through its exit status when the fault went on out of run_program.
 constexpr int fault_escaped = 99;
@@ -112,7 +115,7 @@ std::set<std::string> set_files(const std::string& base) {
 constexpr const char* kept_as_rescue1 = "pixane: the bank and the map are kept as rescue1 (l rescue1 loads them)\n";
 
 // Two cells painted and not stored, the run stopped a little later.
-const std::string painting = start() + paint_cell(3, 4) + paint_cell(9, 12);
+const std::string painting = editor.start() + editor.paint_cell(3, 4) + editor.paint_cell(9, 12);
 constexpr std::uint64_t end_ms = 1000;
 
 }  // namespace
@@ -122,7 +125,7 @@ TEST(Rescue, AStopOrAFaultKeepsTheDrawingAsRescue1WithTheObjectBeingEdited) {
     const std::string script = painting + Script().mouse(275, 120).wait(100).text();
     // What s would have written after a store of the object being edited.
     const fs::path base = testing_support::fresh_dir();
-    const auto reference = testing_support::run_script("pixane", script + Script().key("KP+", 50).text() + save_as("ref"), base);
+    const auto reference = testing_support::run_script("pixane", script + editor.next_object() + editor.save_as("ref"), base);
     std::map<std::string, Bytes> want;
     for (const char* ext : {".map", ".std", ".inf", ".dat"}) {
         want[ext] = reference.file(std::string("ref") + ext);
@@ -158,8 +161,8 @@ TEST(Rescue, NothingIsKeptWhenThereIsNothingToKeepOrNoHandlerIsAsked) {
     };
     const Case cases[] = {
         {"at the start banner", Script().wait(200), Ending::stop, pc::OnFault::stop_handler, 143},
-        {"an empty bank", start(), Ending::stop, pc::OnFault::stop_handler, 143},
-        {"an empty bank, a fault", start(), Ending::out_of_memory, pc::OnFault::stop_handler, fault_escaped},
+        {"an empty bank", editor.start(), Ending::stop, pc::OnFault::stop_handler, 143},
+        {"an empty bank, a fault", editor.start(), Ending::out_of_memory, pc::OnFault::stop_handler, fault_escaped},
         // As the headless host runs the programs: a fault just ends them.
         {"a fault the host keeps nothing for", painting, Ending::out_of_memory, pc::OnFault::end, fault_escaped},
     };

@@ -11,7 +11,7 @@ using LoadTest = EditorFiles;
 TEST_F(LoadTest, LoadThenSaveGivesBackEveryValueWithEverySlotRepointed) {
     const Bank b = varied_bank(5);
     write_bank(dir, "A", b);
-    const auto r = run("key PgDn\nwait 100\nkey KP+\nwait 100\n" + load("A") + "dump screen.bin\n" + save_as("B"));
+    const auto r = run(editor.next_row() + editor.next_object() + editor.load("A") + "dump screen.bin\n" + editor.save_as("B"));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(file("B.map"), as_bytes(map_file(b)));
     EXPECT_EQ(file("B.inf"), b.inf);
@@ -31,7 +31,7 @@ TEST_F(LoadTest, MapWithCarriageReturnsLoadsAsOneWithout) {
     const Bank b = varied_bank(6);
     write_bank(dir, "A", b);
     write_file(dir / "A.map", map_file(b, "\r\n"));
-    const auto r = run(load("A") + save_as("B"));
+    const auto r = run(editor.load("A") + editor.save_as("B"));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(file("B.map"), as_bytes(map_file(b)));
 }
@@ -57,7 +57,7 @@ TEST_F(LoadTest, MapThatEndsEarlyOrHoldsGarbageStopsThere) {
         Bank b = fresh_bank();
         write_bank(dir, "A", b);
         write_file(dir / "A.map", std::string(c.text));
-        const auto r = run(load("A") + save_as("B"));
+        const auto r = run(editor.load("A") + editor.save_as("B"));
         ASSERT_EQ(r.status, 0) << r.err;
         for (std::size_t x = 0; x < c.first_cells.size(); ++x) b.cell(static_cast<int>(x), 0) = c.first_cells[x];
         EXPECT_EQ(file("B.map"), as_bytes(map_file(b)));
@@ -74,7 +74,7 @@ TEST_F(LoadTest, ShortDatAndInfFillAsFarAsTheyGo) {
     second.inf.resize(record_bytes + 100);
     write_bank(dir, "S", second);
 
-    const auto r = run(load("A") + load("S") + save_as("B"));
+    const auto r = run(editor.load("A") + editor.load("S") + editor.save_as("B"));
     ASSERT_EQ(r.status, 0) << r.err;
 
     Bytes dat = first.dat;
@@ -96,7 +96,7 @@ TEST_F(LoadTest, OddValuesFromAFileAreKeptAndHarmNothing) {
     write_bank(dir, "A", b);
     const std::string layout = "key F8\nwait 100\nkey a\nwait 300\nkey k\nwait 100\nkey m\nwait 100\nkey q\nwait 100\nkey Space\nwait 100\n";
     const std::string view = "key v\nwait 100\nkey Space\nwait 100\n";
-    const auto r = run(load("A") + layout + view + save_as("B"));
+    const auto r = run(editor.load("A") + layout + view + editor.save_as("B"));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(file("B.inf"), b.inf);
     EXPECT_EQ(file("B.dat"), dat_with_own_slots(b.dat));

@@ -51,7 +51,7 @@ TEST(CommitRecords, OnlyAWholeRecordOfThisUserIsCarriedOut) {
             ASSERT_EQ(::chown(at.c_str(), 65534, 65534), 0);
         }
 
-        const auto run = run_child("pixane", dir, start() + load("Z") + save_as("Z") + quit());
+        const auto run = run_child("pixane", dir, editor.start() + editor.load("Z") + editor.save_as("Z") + editor.quit());
         ASSERT_FALSE(run.hung);
         ASSERT_EQ(run.status, 0);
         if (c.carried_out) {

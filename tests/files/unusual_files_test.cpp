@@ -34,8 +34,8 @@ const char* kind_name(Kind kind) {
 
 // Paints and stores object 0, saves it as X, loads Z, saves what it then holds as Y.
 std::string load_between_saves() {
-    return start() + paint_cell(2, 2) + Script().key("KP+", 100).key("KP-", 100).text() + save_as("X") + load("Z") + save_as("Y") +
-           quit();
+    return editor.start() + editor.paint_cell(2, 2) + editor.next_object() + editor.previous_object() + editor.save_as("X") +
+           editor.load("Z") + editor.save_as("Y") + editor.quit();
 }
 
 TEST(UnusualFiles, AtTheLoadAreAsFilesThatAreNotThere) {
@@ -97,7 +97,7 @@ TEST(UnusualFiles, HugeFilesAreReadOnlyAsFarAsTheirFormatGoes) {
         // The sanitizers' shadow memory needs more address space than any limit would leave.
         ChildOptions options;
         if (!sanitized_build()) options.address_space_bytes = room;
-        const auto run = run_child("pixane", dir, start() + load("Z") + save_as("Y") + quit(), options);
+        const auto run = run_child("pixane", dir, editor.start() + editor.load("Z") + editor.save_as("Y") + editor.quit(), options);
         ASSERT_FALSE(run.hung);
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "");
