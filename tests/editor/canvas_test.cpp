@@ -1,6 +1,8 @@
 // Painting, picking and the grid lines, through scripted runs of the editor.
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "editor_screen.h"
 #include "support/run.h"
 #include "support/screen_text.h"
@@ -89,6 +91,19 @@ TEST(EditorCanvas, TheFirstSwatchCanBePickedOnceTheStripIsRedrawn) {
     const auto d = dump_after(editor.key("v") + editor.key("Space") + over_swatch(0, 0) + editor.click("left") +
                               editor.stroke("left", {{0, 0}}) + editor.rest());
     EXPECT_EQ(pixel(d, 270, 113), 1);
+}
+
+// The shared steps' pick_colour, each colour painted into a cell of its own: the ends of the
+// strip's rows, the last colour the left button reaches, and the fifth row, which only the right
+// one does.
+TEST(EditorCanvas, PickColourGetsTheColourItNames) {
+    constexpr int colours[] = {2, 63, 64, 126, 127, 190, 252, 253, 254, 255};
+    constexpr int n = static_cast<int>(std::size(colours));
+    std::string s;
+    for (int i = 0; i < n; ++i) s += editor.pick_colour(colours[i]) + editor.paint_cell(1, i);
+    const auto d = dump_after(s + editor.rest());
+    namespace screen = testing_support::editor_screen;
+    for (int i = 0; i < n; ++i) EXPECT_EQ(pixel(d, screen::copy_x + i, screen::copy_y + 1), colours[i]) << i;
 }
 
 TEST(EditorCanvas, GTwiceLeavesEveryPixelAsItWas) {
