@@ -31,8 +31,8 @@ TEST_F(FailureTest, LoadThatCannotOpenAFileSaysWhichAndKeepsTheBank) {
         SCOPED_TRACE(c.missing);
         dir = testing_support::fresh_dir();
         const Bank a = varied_bank(11);
-        write_bank(dir, "A", a);
-        write_bank(dir, "B", varied_bank(12));
+        ASSERT_TRUE(write_bank(dir, "A", a));
+        ASSERT_TRUE(write_bank(dir, "B", varied_bank(12)));
         fs::remove(dir / c.missing);
 
         const auto r = run(editor.load("A") + editor.load("B") + "dump screen.bin\n" + editor.save_as("C"));
@@ -148,8 +148,8 @@ TEST_F(FailureTest, EscAtTheNamePromptAbandonsTheCommand) {
         SCOPED_TRACE(c.key);
         dir = testing_support::fresh_dir();
         const Bank a = varied_bank(13);
-        write_bank(dir, "A", a);
-        write_bank(dir, "B", varied_bank(14));
+        ASSERT_TRUE(write_bank(dir, "A", a));
+        ASSERT_TRUE(write_bank(dir, "B", varied_bank(14)));
         const std::string command = std::string("key ") + c.key + "\ntype B\nkey Esc\nwait 100\ndump screen.bin\n";
         const auto r = run(editor.load("A") + command + editor.save_as("C"));
         ASSERT_EQ(r.status, 0) << r.err;

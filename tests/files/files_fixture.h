@@ -36,7 +36,8 @@ using bankfile::slots_at;
 // A bank as the files hold it, byte images that a test may cut short, laid out as the shared
 // model of the files has them, and the map; fresh as the editor starts.
 struct Bank : testing_support::BankImages {
-    Bank() : BankImages{bankfile::Bank::fresh().inf_image(), bankfile::Bank::fresh().dat_image(), bankfile::Map::fresh()} {}
+    Bank()
+        : BankImages{bankfile::Bank::fresh().inf_image(), bankfile::Bank::fresh().dat_image(), bankfile::Map::fresh()} {}
 
     std::int16_t& cell(int x, int y) { return map.at(x, y); }
     static std::int16_t field(const Bytes& image, std::size_t at) { return bankfile::word(image, at); }

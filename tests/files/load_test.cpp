@@ -10,7 +10,7 @@ using LoadTest = EditorFiles;
 
 TEST_F(LoadTest, LoadThenSaveGivesBackEveryValueWithEverySlotRepointed) {
     const Bank b = varied_bank(5);
-    write_bank(dir, "A", b);
+    ASSERT_TRUE(write_bank(dir, "A", b));
     const auto r = run(editor.next_row() + editor.next_object() + editor.load("A") + "dump screen.bin\n" + editor.save_as("B"));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(file("B.map"), as_bytes(map_file(b)));
@@ -29,7 +29,7 @@ TEST_F(LoadTest, LoadThenSaveGivesBackEveryValueWithEverySlotRepointed) {
 
 TEST_F(LoadTest, MapWithCarriageReturnsLoadsAsOneWithout) {
     const Bank b = varied_bank(6);
-    write_bank(dir, "A", b);
+    ASSERT_TRUE(write_bank(dir, "A", b));
     write_file(dir / "A.map", map_file(b, "\r\n"));
     const auto r = run(editor.load("A") + editor.save_as("B"));
     ASSERT_EQ(r.status, 0) << r.err;
@@ -55,7 +55,7 @@ TEST_F(LoadTest, MapThatEndsEarlyOrHoldsGarbageStopsThere) {
         SCOPED_TRACE(c.text);
         dir = testing_support::fresh_dir();
         Bank b = fresh_bank();
-        write_bank(dir, "A", b);
+        ASSERT_TRUE(write_bank(dir, "A", b));
         write_file(dir / "A.map", std::string(c.text));
         const auto r = run(editor.load("A") + editor.save_as("B"));
         ASSERT_EQ(r.status, 0) << r.err;
@@ -68,11 +68,11 @@ TEST_F(LoadTest, MapThatEndsEarlyOrHoldsGarbageStopsThere) {
 // do not reach keeps its value, but every pixel was cleared before the read.
 TEST_F(LoadTest, ShortDatAndInfFillAsFarAsTheyGo) {
     const Bank first = varied_bank(7);
-    write_bank(dir, "A", first);
+    ASSERT_TRUE(write_bank(dir, "A", first));
     Bank second = varied_bank(8);
     second.dat.resize(40);
     second.inf.resize(record_bytes + 100);
-    write_bank(dir, "S", second);
+    ASSERT_TRUE(write_bank(dir, "S", second));
 
     const auto r = run(editor.load("A") + editor.load("S") + editor.save_as("B"));
     ASSERT_EQ(r.status, 0) << r.err;
@@ -93,7 +93,7 @@ TEST_F(LoadTest, ShortDatAndInfFillAsFarAsTheyGo) {
 // they came, and the layout screen, its animation and the view of all objects cope with them.
 TEST_F(LoadTest, OddValuesFromAFileAreKeptAndHarmNothing) {
     const Bank b = varied_bank(9);
-    write_bank(dir, "A", b);
+    ASSERT_TRUE(write_bank(dir, "A", b));
     const std::string layout = "key F8\nwait 100\nkey a\nwait 300\nkey k\nwait 100\nkey m\nwait 100\nkey q\nwait 100\nkey Space\nwait 100\n";
     const std::string view = "key v\nwait 100\nkey Space\nwait 100\n";
     const auto r = run(editor.load("A") + layout + view + editor.save_as("B"));

@@ -48,7 +48,7 @@ TEST(UnusualFiles, AtTheLoadAreAsFilesThatAreNotThere) {
             SCOPED_TRACE(std::string("Z") + file.ext + " is " + kind_name(kind));
             const fs::path dir = testing_support::fresh_dir() / (std::string(file.ext + 1) + std::to_string(int(kind)));
             fs::create_directories(dir);
-            write_bank(dir, "Z", varied_bank(5));
+            ASSERT_TRUE(write_bank(dir, "Z", varied_bank(5)));
             fs::remove(dir / (std::string("Z") + file.ext));
             make_unusual(dir / (std::string("Z") + file.ext), kind);
             const auto run = run_child("pixane", dir, load_between_saves());
@@ -91,7 +91,7 @@ TEST(UnusualFiles, HugeFilesAreReadOnlyAsFarAsTheirFormatGoes) {
         SCOPED_TRACE(c.what);
         const fs::path dir = testing_support::fresh_dir() / (std::string(c.ext + 1) + std::to_string(c.size));
         fs::create_directories(dir);
-        write_bank(dir, "Z", bank);
+        ASSERT_TRUE(write_bank(dir, "Z", bank));
         if (c.size != 0) write_sparse(dir / (std::string("Z") + c.ext), c.head, c.size);
         else write_file(dir / (std::string("Z") + c.ext), c.head);
         // The sanitizers' shadow memory needs more address space than any limit would leave.

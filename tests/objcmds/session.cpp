@@ -56,7 +56,8 @@ Pixels working_copy(const std::vector<std::uint8_t>& dump) {
     Pixels out{};
     if (dump.size() != 64000) return out;
     for (int r = 0; r < 16; ++r)
-        for (int c = 0; c < 16; ++c) out[16 * r + c] = testing_support::pixel(dump, screen::copy_x + c, screen::copy_y + r);
+        for (int c = 0; c < 16; ++c)
+            out[16 * r + c] = testing_support::pixel(dump, screen::copy_x + c, screen::copy_y + r);
     return out;
 }
 
@@ -64,7 +65,8 @@ Pixels zoomed_grid(const std::vector<std::uint8_t>& dump) {
     Pixels out{};
     if (dump.size() != 64000) return out;
     for (int r = 0; r < 16; ++r)
-        for (int c = 0; c < 16; ++c) out[16 * r + c] = testing_support::pixel(dump, screen::cell_x(c), screen::cell_y(r));
+        for (int c = 0; c < 16; ++c)
+            out[16 * r + c] = testing_support::pixel(dump, screen::cell_x(c), screen::cell_y(r));
     return out;
 }
 

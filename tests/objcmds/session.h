@@ -42,8 +42,8 @@ std::string flag_line(const std::vector<std::uint8_t>& dump);
 // grid, so that the cursor box covers nothing the tests read.
 inline const testing_support::EditorSteps editor{{}, {.x = 160, .y = 160, .after_clicks = true}};
 
-// A script for one run of the editor, of the editor's steps. It starts past the banner and
-// every step leaves the main loop time for a pass of its own.
+// A script for one run of the editor, built of the editor's steps: it starts past the banner
+// and every step leaves the main loop time for a pass of its own.
 class Session {
 public:
     Session() : script_(editor.start()) {}
