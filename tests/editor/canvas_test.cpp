@@ -10,6 +10,7 @@
 using namespace editor_testing;
 using testing_support::pixel;
 using testing_support::run_script;
+namespace screen = testing_support::editor_screen;
 
 namespace {
 std::vector<std::uint8_t> dump_after(const std::string& steps) {
@@ -82,15 +83,15 @@ TEST(EditorCanvas, PickingColoursOnTheStrip) {
         const std::string s = editor.stroke("left", {{0, 0}}) + over_swatch(c.acxm, c.acym) + editor.click(c.button) +
                               editor.stroke("left", {{0, 0}}) + editor.rest();
         const auto d = dump_after(s);
-        EXPECT_EQ(pixel(d, 51, 65), c.picked) << c.what;
-        EXPECT_EQ(pixel(d, 270, 113), c.picked) << c.what;
+        EXPECT_EQ(pixel(d, screen::cell_x(0), screen::cell_y(0)), c.picked) << c.what;
+        EXPECT_EQ(pixel(d, screen::copy_x, screen::copy_y), c.picked) << c.what;
     }
 }
 
 TEST(EditorCanvas, TheFirstSwatchCanBePickedOnceTheStripIsRedrawn) {
     const auto d = dump_after(editor.key("v") + editor.key("Space") + over_swatch(0, 0) + editor.click("left") +
                               editor.stroke("left", {{0, 0}}) + editor.rest());
-    EXPECT_EQ(pixel(d, 270, 113), 1);
+    EXPECT_EQ(pixel(d, screen::copy_x, screen::copy_y), 1);
 }
 
 // The shared steps' pick_colour, each colour painted into a cell of its own: the ends of the
@@ -102,7 +103,6 @@ TEST(EditorCanvas, PickColourGetsTheColourItNames) {
     std::string s;
     for (int i = 0; i < n; ++i) s += editor.pick_colour(colours[i]) + editor.paint_cell(1, i);
     const auto d = dump_after(s + editor.rest());
-    namespace screen = testing_support::editor_screen;
     for (int i = 0; i < n; ++i) EXPECT_EQ(pixel(d, screen::copy_x + i, screen::copy_y + 1), colours[i]) << i;
 }
 

@@ -133,7 +133,7 @@ TEST(RowClipboard, APasteIntoTheCurrentRowReloadsTheWorkingCopy) {
         const auto after = run.file("after.bin");
         auto want = picture(c.shown);
         if (c.stroke) want[0] = 2;
-        EXPECT_EQ(block(after, 270, 113), want) << "the working copy";
+        EXPECT_EQ(block(after, screen::copy_x, screen::copy_y), want) << "the working copy";
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 4; ++x) EXPECT_EQ(pixel(after, 51 + x, 65 + y), want[0]) << "the zoomed grid's cell (0, 0)";
     }

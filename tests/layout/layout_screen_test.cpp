@@ -236,7 +236,7 @@ TEST(LayoutScreen, LeavingRestoresTheEditorScreenWithTheGridOn) {
         EXPECT_EQ(pixel(back, 50, 66), 24) << "a vertical grid line";
         EXPECT_EQ(pixel(back, 2, 1), 1) << "the palette strip's first swatch";
         EXPECT_EQ(graphics_text(back, 29, 24, 10), "F1 - Help ");
-        EXPECT_EQ(block(back, 270, 113), picture(3)) << "the object of before F8 is current again";
+        EXPECT_EQ(block(back, screen::copy_x, screen::copy_y), picture(3)) << "the object of before F8 is current again";
         EXPECT_EQ(graphics_text(back, 30, 4, 4), "Sp:3");
     }
 }

@@ -17,6 +17,7 @@
 namespace layout_tests {
 
 using testing_support::Script;
+namespace screen = testing_support::editor_screen;
 
 // Every click ends with the mouse at the bottom right, where the cursor covers only the last
 // text row on either screen.
