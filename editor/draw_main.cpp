@@ -187,7 +187,7 @@ void Calc_Coords() {
     xm = static_cast<std::int16_t>(xm / 2);
     acxm = static_cast<std::int16_t>(xm / sval);
     acym = static_cast<std::int16_t>(ym / sval);
-    xm = static_cast<std::int16_t>(acxm * sval + 1);
+    xm = static_cast<std::int16_t>(acxm * sval + screen_map::snap_inset);
     ym = static_cast<std::int16_t>(acym * sval);
     val = static_cast<std::uint16_t>(ym * 320 + xm);
 }

@@ -84,19 +84,27 @@ private:
     // A name in the last column is a row of the table (in common/) or a folder of the tree.
     std::string tree_path_of(const std::string& name) const {
         const bool is_row = std::any_of(table_.begin(), table_.end(), [&](const Row& r) { return r.name == name; });
-        return is_row ? "common/" + name : name;
+        return is_row ? row_path(name) : name;
+    }
+
+    // A row names its folder or file from common/; a program's header that others may include
+    // is named from there too (`../editor/screen_map.h`).
+    static std::string row_path(const std::string& name) {
+        std::string path = (fs::path("common") / name).lexically_normal().generic_string();
+        if (name.ends_with('/') && !path.ends_with('/')) path += '/';
+        return path;
     }
 
     const Row* row_of(const std::string& path) const {
         const Row* best = nullptr;
         for (const Row& r : table_)
-            if (covers("common/" + r.name, path) && (!best || r.name.size() > best->name.size())) best = &r;
+            if (covers(row_path(r.name), path) && (!best || r.name.size() > best->name.size())) best = &r;
         return best;
     }
 
     void check_names() {
         for (const Row& r : table_) {
-            if (!fs::exists(root_ / ("common/" + r.name)))
+            if (!fs::exists(root_ / row_path(r.name)))
                 found_.push_back("common/README.md:" + std::to_string(r.line) + ": the layer table's row `" + r.name +
                                  "` is no file or folder of common/");
             for (const std::string& n : r.includers)
@@ -176,14 +184,19 @@ private:
 
     void check_include(const std::string& where, const std::string& file, const std::string& target) {
         if (!in_common(target)) {
-            if (in_common(file))
+            if (in_common(file)) {
                 found_.push_back(where + " reaches " + target +
                                  ": a file of common/ includes only common/ (common/README.md)");
-            else if (top_folder(target) != top_folder(file))
+                return;
+            }
+            if (top_folder(target) == top_folder(file)) return;
+            // Another folder's file: only one the table names, for those it names.
+            if (!row_of(target)) {
                 found_.push_back(where + " reaches " + target + ": outside common/, a folder includes its own files " +
                                  "and those of common/ that the layer table allows it, nothing of another folder " +
                                  "(common/README.md)");
-            return;
+                return;
+            }
         }
         const Row* to = row_of(target);
         if (!to) {

@@ -40,7 +40,8 @@ const std::string fixture_readme =
     "| `low.h` | the bottom | `mid/`, and the programs (`app/`) |\n"
     "| `mid/` | the middle | `top/` |\n"
     "| `top/` | the top | nothing |\n"
-    "| `gone/` | a folder that is not there | `nowhere/` |\n";
+    "| `gone/` | a folder that is not there | `nowhere/` |\n"
+    "| `../app/shown.h` | a program's header that others may include | `docs/` |\n";
 
 TEST(Layers, EachRuleBrokenOnceIsReportedWithFileLineAndRule) {
     const fs::path root = fresh_dir();
@@ -61,6 +62,11 @@ TEST(Layers, EachRuleBrokenOnceIsReportedWithFileLineAndRule) {
         {"app/main.cpp", "#include \"own.h\"\n#include \"mid/m.h\"\n"},
         {"app/sub/x.cpp", "#include \"../own.h\"\n#include \"../../other/o.h\"\n"},
         {"other/o.h", ""},
+        {"app/shown.h", ""},
+        {"app/uses.cpp", "#include \"shown.h\"\n"},
+        {"docs/tool.cpp", "#include \"app/shown.h\"\n"},
+        {"other/peek.cpp", "#include \"app/shown.h\"\n"},
+        {"common/mid/peek.cpp", "#include \"../../app/shown.h\"\n"},
         {"tests/t.cpp", "#include \"mid/m.h\"\n#include \"../app/own.h\"\n"},
         {"build/CMakeCache.txt", ""},
         {"build/made.cpp", "#include \"mid/m.h\"\n"},
@@ -86,6 +92,9 @@ TEST(Layers, EachRuleBrokenOnceIsReportedWithFileLineAndRule) {
         "common/fresh/ has no row in the layer table of common/README.md; add one: | `fresh/` |",
         "common/fresh/f.cpp:1: #include \"mid/m.h\": only `top/` may include `mid/` (its row in the layer table of "
         "common/README.md)",
+        // A program's header with a row of its own: its folder and those its row names only.
+        "other/peek.cpp:1: #include \"app/shown.h\": only `docs/` may include `../app/shown.h`",
+        "common/mid/peek.cpp:1: #include \"../../app/shown.h\" reaches app/shown.h: a file of common/ includes only common/",
     };
     const auto broken = layers::check_tree(root, *table);
     for (const std::string& w : wanted) {

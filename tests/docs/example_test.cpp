@@ -7,7 +7,7 @@
 
 #include "command.h"
 #include "support/run.h"
-#include "support/script.h"
+#include "support/editor_steps.h"
 
 namespace {
 
@@ -27,16 +27,11 @@ constexpr Dab dabs[] = {
 constexpr int object = 13;
 
 std::string editor_script() {
-    namespace screen = testing_support::editor_screen;
-    testing_support::Script s;
-    s.key("Space", 100).key("PgDn", 40);
-    for (int i = 0; i < object % 10; ++i) s.key("KP+", 40);
-    for (const Dab& d : dabs) {
-        s.mouse(screen::swatch_x(d.colour), screen::swatch_y(d.colour)).click("left", 40, 0);
-        s.mouse(screen::cell_x(d.col) + 1, screen::cell_y(d.row) + 2).click("left", 40, 0);
-    }
+    const testing_support::EditorSteps editor;
+    testing_support::Script s = editor.start() + editor.next_row() + editor.keys("KP+", object % 10);
+    for (const Dab& d : dabs) s.then(editor.pick_colour(d.colour) + editor.paint_cell(d.row, d.col));
     // Leaving the object and coming back stores it; then save as demo and quit.
-    return s.key("KP+", 40).key("KP-", 40).save_as("demo", 40, 100).key("Esc", 40).key("y");
+    return s + editor.next_object() + editor.previous_object() + editor.save_as("demo") + editor.quit();
 }
 
 std::string expected_text() {

@@ -15,14 +15,15 @@
 #include <variant>
 #include <vector>
 
-#include "files/editor_script.h"
 #include "host_headless/headless_host.h"
 #include "pc/machine.h"
+#include "support/editor_steps.h"
 #include "support/files.h"
 #include "support/run.h"
 
 namespace fs = std::filesystem;
-using namespace files_testing;
+using testing_support::Bytes;
+using testing_support::Script;
 
 namespace {
 
@@ -68,6 +69,8 @@ private:
     Ending ending_;
     pc::Machine* machine_ = nullptr;
 };
+
+const testing_support::EditorSteps editor;
 
 // What a child run reports through its exit status when the fault went on out of run_program.
 constexpr int fault_escaped = 99;
@@ -137,7 +140,7 @@ std::string kept_as(const std::string& name) {
 }
 
 // Two cells painted and not stored, the run stopped a little later.
-const std::string painting = start() + paint_cell(3, 4) + paint_cell(9, 12);
+const std::string painting = editor.start() + editor.paint_cell(3, 4) + editor.paint_cell(9, 12);
 // The same, the mouse then resting over the working copy, where the blinking cursor box comes
 // and goes.
 const std::string resting = painting + Script().mouse(275, 120).wait(100).text();
@@ -147,7 +150,7 @@ using SetFiles = std::map<std::string, Bytes>;  // by extension
 
 // What keypad + and s would have saved after `script`: the object being edited stored first.
 SetFiles stored_and_saved(const std::string& script, const fs::path& dir) {
-    const auto run = testing_support::run_script("pixane", script + Script().key("KP+", 50).text() + save_as("ref"), dir);
+    const auto run = testing_support::run_script("pixane", script + editor.next_object() + editor.save_as("ref"), dir);
     SetFiles files;
     for (const char* ext : {".map", ".std", ".inf", ".dat"}) {
         files[ext] = run.file(std::string("ref") + ext);
@@ -235,8 +238,8 @@ TEST(Rescue, NothingIsKeptWhenThereIsNothingToKeepOrNoHandlerIsAsked) {
     };
     const Case cases[] = {
         {"at the start banner", Script().wait(200), Ending::stop, pc::OnFault::stop_handler, 143},
-        {"an empty bank", start(), Ending::stop, pc::OnFault::stop_handler, 143},
-        {"an empty bank, a fault", start(), Ending::out_of_memory, pc::OnFault::stop_handler, fault_escaped},
+        {"an empty bank", editor.start(), Ending::stop, pc::OnFault::stop_handler, 143},
+        {"an empty bank, a fault", editor.start(), Ending::out_of_memory, pc::OnFault::stop_handler, fault_escaped},
         // As the headless host runs the programs: a fault just ends them.
         {"a fault the host keeps nothing for", painting, Ending::out_of_memory, pc::OnFault::end, fault_escaped},
     };

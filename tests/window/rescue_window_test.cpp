@@ -8,14 +8,14 @@
 #include <set>
 #include <thread>
 
-#include "files/editor_script.h"
+#include "support/editor_steps.h"
 #include "support/files.h"
 #include "support/run.h"
 #include "display_suite.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using namespace files_testing;
+using testing_support::Bytes;
 
 namespace {
 
@@ -46,6 +46,8 @@ class WindowSignals : public xsession::DisplaySuite<1280, 1024> {};
 
 using testing_support::names_in;
 
+const testing_support::EditorSteps editor;
+
 constexpr const char* set_files[] = {".map", ".std", ".inf", ".dat"};
 
 std::string kept_line(const std::string& name) {
@@ -54,7 +56,8 @@ std::string kept_line(const std::string& name) {
 
 // A set with one painted object, saved by the editor under the headless host.
 void make_seed(const fs::path& dir) {
-    const auto run = testing_support::run_script("pixane", start() + paint_cell(2, 2) + Script().key("KP+", 50).text() + save_as("seed"), dir);
+    const auto run = testing_support::run_script(
+        "pixane", editor.start() + editor.paint_cell(2, 2) + editor.next_object() + editor.save_as("seed"), dir);
     ASSERT_FALSE(run.file("seed.std").empty()) << run.err;
 }
 
@@ -83,16 +86,16 @@ TEST_F(WindowSignals, SigtermAndSighupKeepTheDrawingAsRescue1ThenRescue2ForLToLo
     }
     // The same under the headless host, the object stored and saved with s.
     const auto saved = testing_support::run_script(
-        "pixane", start() + load("seed") + paint_cell(6, 7) + Script().key("KP+", 50).text() + save_as("ref"), ref);
+        "pixane", editor.start() + editor.load("seed") + editor.paint_cell(6, 7) + editor.next_object() + editor.save_as("ref"), ref);
     for (const char* ext : set_files) {
         EXPECT_EQ(testing_support::read_file(dir / (std::string("rescue1") + ext)), saved.file(std::string("ref") + ext)) << ext;
     }
     // The editor's own l loads the rescue set as it loads the set saved with s.
-    const auto loaded = testing_support::run_script("pixane", start() + load("rescue1") + "dump loaded\n", dir);
-    const auto loaded_ref = testing_support::run_script("pixane", start() + load("ref") + "dump loaded\n", ref);
+    const auto loaded = testing_support::run_script("pixane", editor.start() + editor.load("rescue1") + "dump loaded\n", dir);
+    const auto loaded_ref = testing_support::run_script("pixane", editor.start() + editor.load("ref") + "dump loaded\n", ref);
     ASSERT_EQ(loaded.file("loaded").size(), 64000u) << loaded.err;
     EXPECT_EQ(loaded.file("loaded"), loaded_ref.file("loaded"));
-    EXPECT_NE(loaded.file("loaded"), testing_support::run_script("pixane", start() + "dump fresh\n", ref).file("fresh"));
+    EXPECT_NE(loaded.file("loaded"), testing_support::run_script("pixane", editor.start() + "dump fresh\n", ref).file("fresh"));
 
     // A second rescue goes beside the first and never over it.
     std::map<std::string, Bytes> first;
@@ -192,12 +195,12 @@ TEST(DisplayLost, TheEditorKeepsTheDrawingAtTheNamePromptAsRescue1ThenEndsWithSt
 
     // As keypad + and s would have saved it, and l loads it.
     const auto saved = testing_support::run_script(
-        "pixane", start() + load("seed") + paint_cell(6, 7) + Script().key("KP+", 50).text() + save_as("ref"), ref);
+        "pixane", editor.start() + editor.load("seed") + editor.paint_cell(6, 7) + editor.next_object() + editor.save_as("ref"), ref);
     for (const char* ext : set_files)
         EXPECT_EQ(testing_support::read_file(dir / (std::string("rescue1") + ext)), saved.file(std::string("ref") + ext)) << ext;
-    const auto loaded = testing_support::run_script("pixane", start() + load("rescue1") + "dump loaded\n", dir);
+    const auto loaded = testing_support::run_script("pixane", editor.start() + editor.load("rescue1") + "dump loaded\n", dir);
     ASSERT_EQ(loaded.file("loaded").size(), 64000u) << loaded.err;
-    EXPECT_EQ(loaded.file("loaded"), testing_support::run_script("pixane", start() + load("ref") + "dump loaded\n", ref).file("loaded"));
+    EXPECT_EQ(loaded.file("loaded"), testing_support::run_script("pixane", editor.start() + editor.load("ref") + "dump loaded\n", ref).file("loaded"));
 }
 
 TEST(DisplayLost, APlayerJustEndsWithStatus1) {
