@@ -8,10 +8,10 @@
 #include <filesystem>
 
 #include "animation.h"
+#include "animation_file.h"
 #include "bank_files.h"
 #include "colour_match.h"
 #include "errors.h"
-#include "gif_writer.h"
 #include "layout_map.h"
 #include "output_files.h"
 #include "png/png_writer.h"
@@ -151,10 +151,14 @@ void render_map(const CommandLine& line) {
 void render_gif(const CommandLine& line) {
     OutputFiles out(line.force);
     const auto [bank_path, map, bank] = read_map_inputs(line, out);
-    const int delay_cs = static_cast<int>(std::lround(pass_ms(animated_cells(map)) / 10));
-    out.add(line.operands[2], [frames = animation_frames(map, bank), delay_cs](int fd) {
-        return write_gif(fd, frames, default_palette(), delay_cs, true);
-    });
+    std::vector<IndexedImage> frames = animation_frames(map, bank);
+    if (frames.size() == 1) {
+        out.add(line.operands[2], still_gif_file(std::move(frames.front()), true));
+    } else {
+        // Each frame for the pass rounded to whole hundredths, as this picture has always had it.
+        const double frame_ms = 10.0 * std::lround(pass_ms(animated_cells(map)) / 10);
+        out.add(line.operands[2], animation_file(moving_picture::Format::gif, evenly_timed(std::move(frames), frame_ms)));
+    }
     out.commit();
 }
 
