@@ -30,13 +30,13 @@ std::string comment_safe(const std::string& text) {
 // editor keeps any 16-bit value a map file held; only 0..99 name an object).
 int cell_value(int v) { return holds_object(v) ? v : -1; }
 
-// One line of an initializer: value(0) .. value(count - 1), each 3 wide with its comma.
+// One line of an initializer: value(0) .. value(count - 1), each `width` wide with its comma.
 template <typename Value>
-std::string number_line(int count, Value value) {
-    std::string line = "        ";
+std::string number_line(int count, int width, Value value) {
+    std::string line = "       ";
     char cell[8];
     for (int i = 0; i < count; ++i) {
-        std::snprintf(cell, sizeof cell, "%3d,", value(i));
+        std::snprintf(cell, sizeof cell, "%*d,", width, value(i));
         line += cell;
     }
     return line + "\n";
@@ -82,17 +82,17 @@ std::string c_header(const CSourceSpec& spec) {
         text += "    /* object " + std::to_string(k) + ": row " + std::to_string(k / row_objects) + ", position " +
                 std::to_string(k % row_objects) + state + " */\n    {\n";
         for (int y = 0; y < object_side; ++y)
-            text += number_line(object_side, [&](int x) { return int{object[y * object_side + x]}; });
+            text += number_line(object_side, 4, [&](int x) { return int{object[y * object_side + x]}; });
         text += k + 1 < object_count ? "    },\n" : "    }\n";
     }
     text += "};\n";
     if (spec.map) {
         text += "\nstatic const short " + p + "_map[" + P + "_MAP_ROWS][" + P + "_MAP_COLUMNS] = {\n";
-        constexpr int per_line = 20;
+        constexpr int per_line = 20;  // 5 lines a row
         for (int y = 0; y < shown_map_rows; ++y) {
             text += "    /* row " + std::to_string(y) + " */\n    {\n";
             for (int x = 0; x < map_columns; x += per_line)
-                text += number_line(per_line, [&](int i) { return cell_value(spec.map->at(x + i, y)); });
+                text += number_line(per_line, 3, [&](int i) { return cell_value(spec.map->at(x + i, y)); });
             text += y + 1 < shown_map_rows ? "    },\n" : "    }\n";
         }
         text += "};\n";
