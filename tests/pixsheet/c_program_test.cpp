@@ -3,8 +3,6 @@
 // what the editor shows of the same bank under the headless host: the working copy of an object,
 // and the layout screen's window.
 #include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
@@ -21,22 +19,6 @@ namespace fs = std::filesystem;
 namespace screen = testing_support::editor_screen;
 
 constexpr int objects_shown[] = {0, 1, 13, 57, 99};
-
-fs::path on_path(const std::string& program) {
-    const char* path = std::getenv("PATH");
-    std::istringstream dirs(path ? path : "");
-    for (std::string dir; std::getline(dirs, dir, ':');)
-        if (!dir.empty() && ::access((fs::path(dir) / program).c_str(), X_OK) == 0) return fs::path(dir) / program;
-    return {};
-}
-
-ToolRun run_program(const fs::path& exe, const std::vector<std::string>& args, const fs::path& dir) {
-    ToolRun run;
-    run.status = testing_support::spawn_and_wait(exe, args, dir, {}, dir / ".out", dir / ".err");
-    run.out = testing_support::text_file(dir / ".out");
-    run.err = testing_support::text_file(dir / ".err");
-    return run;
-}
 
 // A layout whose window (columns 0..19, rows 0..10) holds objects, empty cells of two kinds and
 // a cell above 99, which names no object.
@@ -92,8 +74,8 @@ protected:
         ASSERT_EQ(editor.status, 0) << editor.err;
 
         ASSERT_EQ(run_pixsheet(dir_, {"c", "bank.inf", "sprites.h", "--map", "bank.map"}).status, 0);
-        compilers_ = {{"gcc", on_path("gcc"), {"-std=c89", "-pedantic", "-Wall", "-Werror"}},
-                      {"tcc", on_path("tcc"), {"-std=c89", "-Wall", "-Werror"}}};
+        compilers_ = {{"gcc", program_on_path("gcc"), {"-std=c89", "-pedantic", "-Wall", "-Werror"}},
+                      {"tcc", program_on_path("tcc"), {"-std=c89", "-Wall", "-Werror"}}};
     }
 
     struct Compiler {
