@@ -78,7 +78,7 @@ std::unique_ptr<Capture> Capture::start(const std::filesystem::path& path, std::
         error = cannot_write_capture(path, error);
         return nullptr;
     }
-    std::unique_ptr<Capture> capture(new Capture(path, fd, std::move(writer)));
+    auto capture = std::make_unique<Capture>(path, fd, std::move(writer));
     if (!capture->add(t_ns, frame, error)) return nullptr;
     return capture;
 }

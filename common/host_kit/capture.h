@@ -29,6 +29,8 @@ public:
     // its first frame. Nothing, and `error` set to a line for the user, when it cannot.
     static std::unique_ptr<Capture> start(const std::filesystem::path& path, std::uint64_t t_ns, const pc::Frame& frame,
                                           std::string& error);
+    // What start made: the file open on `fd`, which the capture closes.
+    Capture(std::filesystem::path path, int fd, std::unique_ptr<moving_picture::Writer> writer);
     ~Capture();
     Capture(const Capture&) = delete;
     Capture& operator=(const Capture&) = delete;
@@ -42,8 +44,6 @@ public:
     const std::filesystem::path& path() const { return path_; }
 
 private:
-    Capture(std::filesystem::path path, int fd, std::unique_ptr<moving_picture::Writer> writer);
-
     std::filesystem::path path_;
     int fd_;
     std::unique_ptr<moving_picture::Writer> writer_;

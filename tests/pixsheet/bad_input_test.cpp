@@ -184,6 +184,14 @@ TEST(PixsheetBadUsage, IsRefusedWithStatusTwo) {
         {"map", "b.map", "b.txt", "a.png"},
         {"map", "b.map", "b.std", "a-sheet.png", "--tmx", "a.tmx"},
         {"gif", "b.map", "b.std", "a.gif", "--scale", "2"},
+        {"gif", "b.map", "b.std", "a.gif", "--transparent"},
+        {"map", "b.map", "b.std", "a.png", "--tsx", "a.tsx"},
+        {"import", "a.png", "b", "--scale", "17"},
+        {"import", "a.png", "b", "--transparent"},
+        {"c", "b.std", "a.h", "--map"},
+        {"c", "b.std", "a.h", "--scale", "2"},
+        {"atlas", "b.std", "a.png", "--used"},
+        {"atlas", "b.std", "a.png", "--grid"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(::testing::PrintToString(args));
@@ -203,7 +211,8 @@ TEST(PixsheetUsage, HelpNamesTheCommandsAndTheColourDistance) {
         const ToolRun run = run_pixsheet(dir, args);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, "");
-        for (const char* word : {"export", "import", "import-map", "map", "gif", "--force", "--version", "OKLab"})
+        for (const char* word : {"export", "import", "import-map", "map", "gif", "atlas", "anim", "pixsheet c ", "--tsx",
+                                 "--transparent [INDEX]", "speed 2", "--force", "--version", "OKLab"})
             EXPECT_NE(run.out.find(word), std::string::npos) << word;
     }
 }
