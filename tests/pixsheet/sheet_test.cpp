@@ -264,6 +264,11 @@ TEST(PixsheetOutputs, AFileInTheWayStopsTheCommandBeforeAnythingIsWritten) {
         {{"import", "sheet.png", "out", "--map"}, "out.map", {"out.std"}},
         {{"map", "bank.map", "bank.std", "out.png", "--tmx", "out.tmx"}, "out-sheet.png", {"out.png", "out.tmx"}},
         {{"gif", "bank.map", "bank.std", "out.gif"}, "out.gif", {}},
+        {{"map", "bank.map", "bank.std", "out.png", "--tmx", "out.tmx", "--tsx", "set.tsx"}, "set.tsx",
+         {"out.png", "out.tmx", "set-sheet.png"}},
+        {{"atlas", "bank.std", "out.png"}, "out.json", {"out.png"}},
+        {{"anim", "bank.std", "out.webp", "--objects", "3-9"}, "out.webp", {}},
+        {{"c", "bank.std", "out.h", "--map", "bank.map"}, "out.h", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));
