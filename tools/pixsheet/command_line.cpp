@@ -1,13 +1,13 @@
 #include "command_line.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <filesystem>
 
 #include "bank_files.h"
-#include "layout_map.h"
 #include "errors.h"
+#include "file_names.h"
+#include "layout_map.h"
 #include "sheet.h"
 #include "tile_map.h"
 #include "tiled_map.h"
@@ -18,7 +18,8 @@ const char usage_text[] =
     "Usage: pixsheet COMMAND [OPTIONS] FILES\n"
     "Sprite sheets in and out of the pixane editor's files (NAME.std, .inf, .dat, .map).\n"
     "\n"
-    "  pixsheet export NAME.std|NAME.inf OUT.png [--scale N] [--grid] [--used] [--transparent [INDEX]]\n"
+    "  pixsheet export NAME.std|NAME.inf OUT.png [--scale N] [--grid] [--used]\n"
+    "                 [--transparent [INDEX]]\n"
     "      The 100 objects as a 160 x 160 indexed PNG, 10 x 10 objects of 16 x 16 (object k\n"
     "      at row k / 10, column k % 10), with the default VGA palette and the 5:6 pixel\n"
     "      shape of mode 0x13. --scale N (1..16) enlarges each pixel to N x N; --grid puts\n"
@@ -45,7 +46,8 @@ const char usage_text[] =
     "      where the layer is empty; map rows 0..49 from the top left, the rest as a\n"
     "      fresh bank has it. Flipped or rotated tiles and gids past the 100 objects are\n"
     "      refused.\n"
-    "  pixsheet map NAME.map NAME.std OUT.png [--tmx OUT.tmx [--tsx OUT.tsx]] [--transparent [INDEX]]\n"
+    "  pixsheet map NAME.map NAME.std OUT.png [--tmx OUT.tmx [--tsx OUT.tsx]]\n"
+    "               [--transparent [INDEX]]\n"
     "      The layout map as the 1600 x 800 picture it describes (100 x 50 tiles; a cell\n"
     "      that holds no object, negative or above 99, is empty). --tmx also writes a\n"
     "      Tiled map, with the sheet as its tileset in OUT-sheet.png beside it (gid =\n"
@@ -203,11 +205,7 @@ void check_objects_source(const std::string& command, const std::string& source,
     if (used && !is_inf_name(source)) throw UsageError(command + ": --used needs an .inf file; a .std file has no flags");
 }
 
-bool has_extension(const std::string& name, std::string_view ext) {
-    std::string e = std::filesystem::path(name).extension().string();
-    std::transform(e.begin(), e.end(), e.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return e == ext;
-}
+bool has_extension(const std::string& name, std::string_view ext) { return lower_extension(name) == ext; }
 
 // What the options say together, and of the files they name.
 void check_command(CommandLine& line, const std::string& command) {

@@ -2,9 +2,7 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +14,7 @@
 #include "c_source.h"
 #include "colour_match.h"
 #include "errors.h"
+#include "file_names.h"
 #include "layout_map.h"
 #include "output_files.h"
 #include "png/png_writer.h"
@@ -50,12 +49,6 @@ std::vector<std::uint8_t> bytes_of(const std::string& text) { return {text.begin
 std::optional<std::uint8_t> see_through(const CommandLine& line) {
     if (!line.transparent) return std::nullopt;
     return static_cast<std::uint8_t>(*line.transparent);
-}
-
-std::string lower_extension(const fs::path& path) {
-    std::string ext = path.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext;
 }
 
 // `target` as a file beside `from` names it: relative to from's directory, with forward slashes.
