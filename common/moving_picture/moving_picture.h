@@ -33,8 +33,8 @@ struct Shape {
     int width = 0;
     int height = 0;
     std::uint8_t gif_aspect_byte = 0;  // 0: the file says nothing of the pixels' shape
-    // Frames of palette indices are shown in these colours (0x00RRGGBB, up to 256); with no
-    // palette the frames are colours themselves. A GIF takes the palette as its global colour
+    // Frames of palette indices are shown in these 256 colours (0x00RRGGBB); with no palette
+    // the frames are colours themselves. A GIF takes the palette as its global colour
     // table and each frame whole; a frame of colours is written as the rectangle that changed,
     // with a colour table of its own.
     std::vector<std::uint32_t> palette;
