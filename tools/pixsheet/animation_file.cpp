@@ -7,11 +7,11 @@ namespace pixsheet {
 
 namespace {
 
-moving_picture::Shape shape_of(const IndexedImage& picture, std::optional<std::uint8_t> transparent, bool vga_aspect) {
+moving_picture::Shape shape_of(const IndexedImage& picture, std::optional<std::uint8_t> transparent) {
     moving_picture::Shape shape;
     shape.width = picture.width;
     shape.height = picture.height;
-    shape.gif_aspect_byte = vga_aspect ? moving_picture::gif_aspect_5_6 : 0;
+    shape.gif_aspect_byte = moving_picture::gif_aspect_5_6;
     for (const pc::Rgb& c : default_palette())
         shape.palette.push_back((std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b);
     shape.transparent = transparent;
@@ -35,7 +35,7 @@ OutputFiles::Writer animation_file(moving_picture::Format format, Animation anim
         if (animation.frames.empty()) return "no frames";
         std::string error;
         auto writer = moving_picture::Writer::start(
-            format, fd, shape_of(animation.frames.front(), animation.transparent, animation.vga_aspect), error);
+            format, fd, shape_of(animation.frames.front(), animation.transparent), error);
         if (!writer) return "cannot write it (" + error + ")";
         for (std::size_t i = 0; i < animation.frames.size(); ++i)
             if (!writer->add(ns_of(animation.start_ms[i]), std::span<const std::uint8_t>(animation.frames[i].pixels), error))
@@ -45,10 +45,10 @@ OutputFiles::Writer animation_file(moving_picture::Format format, Animation anim
     };
 }
 
-OutputFiles::Writer still_gif_file(IndexedImage picture, bool vga_aspect) {
-    return [picture = std::move(picture), vga_aspect](int fd) -> std::string {
+OutputFiles::Writer still_gif_file(IndexedImage picture) {
+    return [picture = std::move(picture)](int fd) -> std::string {
         std::string error;
-        if (!moving_picture::write_still_gif(fd, shape_of(picture, std::nullopt, vga_aspect), picture.pixels, error))
+        if (!moving_picture::write_still_gif(fd, shape_of(picture, std::nullopt), picture.pixels, error))
             return "cannot write it (" + error + ")";
         return {};
     };

@@ -1,6 +1,7 @@
 #pragma once
 // Moving pictures of palette pictures, GIF or WebP, through the toolset's moving-picture writer:
-// the default palette, each frame for its time, looping for ever.
+// the default palette, each frame for its time, looping for ever, the pixels 5:6 as a GIF can
+// say it.
 
 #include <cstdint>
 #include <optional>
@@ -17,7 +18,6 @@ struct Animation {
     std::vector<double> start_ms;      // when each is shown, from 0
     double end_ms = 0;                 // when the loop comes round
     std::optional<std::uint8_t> transparent;
-    bool vga_aspect = true;            // the GIF says the pixels are 5:6
 };
 
 // Frames of `frame_ms` each.
@@ -25,6 +25,6 @@ Animation evenly_timed(std::vector<IndexedImage> frames, double frame_ms);
 
 OutputFiles::Writer animation_file(moving_picture::Format format, Animation animation);
 // One picture, without time.
-OutputFiles::Writer still_gif_file(IndexedImage picture, bool vga_aspect);
+OutputFiles::Writer still_gif_file(IndexedImage picture);
 
 }  // namespace pixsheet

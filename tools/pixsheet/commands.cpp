@@ -204,7 +204,7 @@ void render_gif(const CommandLine& line) {
     const auto [bank_path, map, bank] = read_map_inputs(line, out);
     std::vector<IndexedImage> frames = animation_frames(map, bank);
     if (frames.size() == 1) {
-        out.add(line.operands[2], still_gif_file(std::move(frames.front()), true));
+        out.add(line.operands[2], still_gif_file(std::move(frames.front())));
     } else {
         // Each frame for the pass rounded to whole hundredths, as this picture has always had it.
         const double frame_ms = 10.0 * std::lround(pass_ms(animated_cells(map)) / 10);
