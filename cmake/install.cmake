@@ -42,12 +42,12 @@ endif()
 install(DIRECTORY docs/screenshots/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/screenshots
         FILES_MATCHING PATTERN "*.png" PATTERN "*.webp")
 install(FILES docs/web/page.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/web)
-install(FILES docs/examples/stdobj.c DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(FILES docs/examples/stdobj.c docs/examples/bankview.c docs/examples/sprite.c DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 # A Debian package names its licence file "copyright".
 install(FILES COPYING DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 
 # The package. Its Depends come from dpkg-shlibdeps (dpkg-dev), which reads the libraries the
-# installed programs really link: SDL2, libpng, for pixsheet giflib, expat and zstd, the C and C++
+# installed programs really link: SDL2, libpng, giflib and libwebp, for pixsheet expat and zstd, the C and C++
 # runtimes.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME pixane)
@@ -61,8 +61,9 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 in four small files. The sample players anim and num show how a program
 loads the sprites. The three programs behave as they did under DOS in
 1997, on an emulated PC in a window. pixsheet turns the editor's files
-into sprite sheets, layout pictures and tile maps for other editors, and
-sheets and Tiled maps back into the editor's files.")
+into sprite sheets, layout pictures and tile maps for other editors,
+atlases, animations and C arrays for games, and sheets and Tiled maps
+back into the editor's files.")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

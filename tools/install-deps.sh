@@ -7,7 +7,7 @@ packages=(
   libexpat1-dev nlohmann-json3-dev libzstd-dev tiled
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   console-data
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev tcc
   xvfb xauth xdotool x11-utils libx11-dev libxext-dev openbox
   libxml2-utils
   dpkg-dev man-db desktop-file-utils

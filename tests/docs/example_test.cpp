@@ -104,14 +104,21 @@ TEST_F(StdobjTest, RefusesBadArguments) {
     }
 }
 
-TEST(FileFormats, ShowsTheExampleAsItIs) {
+// The C blocks of the guide, in order, are the examples as they are.
+TEST(FileFormats, ShowsTheExamplesAsTheyAre) {
     const std::string doc = testing_support::text_file(testing_support::source_dir() / "docs/file-formats.md");
-    const std::string code = testing_support::text_file(testing_support::source_dir() / "docs/examples/stdobj.c");
-    const auto start = doc.find("```c\n");
-    ASSERT_NE(start, std::string::npos);
-    const auto end = doc.find("```\n", start + 5);
-    ASSERT_NE(end, std::string::npos);
-    EXPECT_EQ(doc.substr(start + 5, end - start - 5), code);
+    std::size_t at = 0;
+    for (const char* example : {"stdobj.c", "bankview.c", "sprite.c"}) {
+        SCOPED_TRACE(example);
+        const std::string code = testing_support::text_file(testing_support::source_dir() / "docs/examples" / example);
+        const auto start = doc.find("```c\n", at);
+        ASSERT_NE(start, std::string::npos);
+        const auto end = doc.find("```\n", start + 5);
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_EQ(doc.substr(start + 5, end - start - 5), code);
+        at = end;
+    }
+    EXPECT_EQ(doc.find("```c\n", at), std::string::npos) << "a C block that is no example";
 }
 
 }  // namespace

@@ -100,6 +100,7 @@ TEST_F(Package, Contents) {
         "./usr/share/man/man1/pixane.1.gz", "./usr/share/man/man1/anim.1.gz", "./usr/share/man/man1/num.1.gz",
         "./usr/share/doc/pixane/copyright", "./usr/share/doc/pixane/user-guide.md",
         "./usr/share/doc/pixane/file-formats.md", "./usr/share/doc/pixane/examples/stdobj.c",
+        "./usr/share/doc/pixane/examples/bankview.c", "./usr/share/doc/pixane/examples/sprite.c",
     };
     for (const std::string& d : desktop_files) wanted.push_back("./usr/share/applications/" + d);
     for (int size : icon_sizes) {
