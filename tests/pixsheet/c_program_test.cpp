@@ -9,6 +9,7 @@
 
 #include "bank_fixture.h"
 #include "support/run.h"
+#include "support/editor_steps.h"
 #include "support/script.h"
 #include "tool.h"
 
