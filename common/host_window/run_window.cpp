@@ -17,7 +17,6 @@
 #include "host_window/sdl_speaker.h"
 #include "host_window/stop_signals.h"
 #include "host_window/window_host.h"
-#include "host_window/window_loop.h"
 #include "pc/machine.h"
 #include "pc/timing.h"
 

@@ -1,10 +1,12 @@
-#include "host_window/window_loop.h"
+#include "host_window/window_host.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
 #include "host_window/sdl_keys.h"
+#include "host_window/sdl_screen.h"
+#include "host_window/sdl_speaker.h"
 #include "host_window/stop_signals.h"
 #include "host_kit/screenshot.h"
 #include "host_kit/viewport.h"
