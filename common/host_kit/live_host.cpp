@@ -218,7 +218,8 @@ void LiveHost::draw_if_due(std::uint64_t real_ns) {
     shown_ = key;
     shown_any_ = true;
     // At most one picture per display refresh on average, without bursts to catch up.
-    next_draw_ns_ = std::max(next_draw_ns_, real_ns - std::min(real_ns, settings_.draw_period_ns)) + settings_.draw_period_ns;
+    const std::uint64_t period = settings_.draw_period_ns;
+    next_draw_ns_ = std::max(next_draw_ns_, real_ns - std::min(real_ns, period)) + period;
 }
 
 void LiveHost::flush() {

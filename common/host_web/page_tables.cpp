@@ -33,8 +33,11 @@ void print_host_keys() {
         std::printf("%s%u: [", sep, row.usage);
         for (int held = 0; held < 4; ++held) {
             const auto key = host_kit::host_key(row.usage, (held & 1) != 0, (held & 2) != 0);
-            std::printf("%s%s%s%s", held ? ", " : "", key ? "'" : "", key ? host_kit::host_key_names[static_cast<int>(*key)] : "null",
-                        key ? "'" : "");
+            std::printf("%s", held ? ", " : "");
+            if (key)
+                std::printf("'%s'", host_kit::host_key_names[static_cast<int>(*key)]);
+            else
+                std::printf("null");
         }
         std::printf("]");
         sep = ",\n  ";

@@ -145,7 +145,8 @@ void WebHost::host_key(host_kit::HostKey key) {
                 web_screenshot(program_.c_str(), rgba.data(), image.width, image.height);
             }
             break;
-        // The page makes no captures: the key is kept from the program, as in the window.
+        // The page makes no captures yet: Shift+F12 stays the host's key all the same, as in the
+        // window, and the program never sees it.
         case host_kit::HostKey::capture: break;
     }
 }

@@ -160,9 +160,11 @@ TEST_F(Live, WhileAButtonIsHeldTheMousePollWaitsForEachMoveAndTheKeyboardPollNev
     mouse_at(25 * ms, 120, 50, 1);
     mouse_at(40 * ms, 120, 50, 0);
     const int passes = editor_passes(45 * ms);
-    EXPECT_EQ(recorded(), (std::vector<std::string>{at_line(frame1 + pc::bios_poll_ns), "mouse 50 50", "at " + host_kit::script_time(frame1 + pc::bios_poll_ns),
-                                                    "press left", "at 20.000000", "mouse 55 50", "at 25.000000", "mouse 60 50", "at 40.000000",
-                                                    "mouse 60 50", "at 40.000000", "release left"}));
+    const std::string pressed = at_line(frame1 + pc::bios_poll_ns);  // the loop's first mouse poll after the frame
+    EXPECT_EQ(recorded(), (std::vector<std::string>{pressed, "mouse 50 50", pressed, "press left",  //
+                                                    "at 20.000000", "mouse 55 50",                  //
+                                                    "at 25.000000", "mouse 60 50",                  //
+                                                    "at 40.000000", "mouse 60 50", "at 40.000000", "release left"}));
     // Each state it took starts a new run of 32 passes before the loop waits again: a held
     // stroke costs a few passes a move, not one every 10 us of the machine's clock.
     EXPECT_LT(passes, 8 * host_kit::IdlePolls::before_waiting) << passes;
