@@ -35,6 +35,7 @@ sanitize-build: deps
 bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@$(BUILD)/bench/pc_bench
+	@bench/headless/headless_bench.sh $(BUILD)
 	@bench/window/window_bench.sh $(BUILD)
 
 demo: build

@@ -17,7 +17,7 @@ function report(what, value, ok) {
 
 // 1. Bytes: the page, its scripts and one program, each gzipped as a server would send it.
 for (const program of ['pixane', 'anim', 'num']) {
-  const files = ['index.html', 'page.js', 'files.js', `${program}.js`, `${program}.wasm`];
+  const files = ['index.html', 'page.js', 'files.js', 'host_tables.js', `${program}.js`, `${program}.wasm`];
   const bytes = files.reduce((n, f) => n + gzipSync(readFileSync(join(site, f)), { level: 9 }).length, 0);
   report(`${program}: page with its program, gzipped`, `${(bytes / 1024).toFixed(1)} KB (target ${targets.kb} KB)`, bytes <= targets.kb * 1024);
 }

@@ -17,16 +17,13 @@
 #include "host_window/sdl_speaker.h"
 #include "host_window/stop_signals.h"
 #include "host_window/window_host.h"
-#include "host_window/window_loop.h"
 #include "host_window/x11_window.h"
 #include "pc/machine.h"
-#include "pc/timing.h"
 
 namespace window {
 
 namespace {
 
-constexpr std::uint64_t first_frame_lead_ns = 2'000'000;
 constexpr int display_lost_status = 1;
 
 // The program in the window, for an end that comes from Xlib rather than from the loop.
@@ -149,14 +146,11 @@ int run_window(const char* program_name) {
             SDL_Quit();
             return no_window(program_name, error);
         }
-        // The display was refreshing long before the program started; had the machine come on
-        // with it, its first picture would wait a whole frame. It comes on most of a frame
-        // earlier, so the first frame ends just after the program has drawn its first screen.
-        const host_kit::RealClock clock(pc::frame_start_ns(1) - first_frame_lead_ns);
+        const host_kit::RealClock clock(host_kit::live_clock_start_ns());
         SdlSpeaker speaker(clock);
         WindowHost host(program_name, *screen, speaker, clock, std::move(remaps));
         host.record_to(recorder.get());
-        pc::Machine machine(host);
+        pc::Machine machine(host.host());
         catch_stop_signals();
         {
             const RunningScope in_window(program_name, machine, host);
