@@ -7,7 +7,8 @@
  *   fail   the call fails with EIO and does nothing
  *   kill   the process is killed with SIGKILL before the call
  *   plant  a symlink to PIXANE_FAULT_VICTIM is made at the name of each of the first
- *          PIXANE_FAULT_AT files the program creates, just before it creates it
+ *          PIXANE_FAULT_AT temporaries the program creates, just before it creates it (not
+ *          at the set's lock, BASE.pixane-lock: a link there refuses the save whole)
  */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -69,7 +70,8 @@ static int fault(const char *call, const char *what) {
 }
 
 static void plant(const char *path, int flags) {
-    if (strcmp(mode, "plant") != 0 || !(flags & O_CREAT) || planted >= fault_at || strstr(path, ".pixane-") == NULL)
+    if (strcmp(mode, "plant") != 0 || !(flags & O_CREAT) || planted >= fault_at || strstr(path, ".pixane-") == NULL ||
+        strstr(path, ".pixane-lock") != NULL)
         return;
     ++planted;
     symlink(getenv("PIXANE_FAULT_VICTIM"), path);
