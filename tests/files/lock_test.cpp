@@ -1,0 +1,204 @@
+// Whether a save of a set is at work is known from the set's lock (an open-file-description
+// lock on NAME.pixane-lock that the kernel drops when its holder ends), never from a process
+// id: a load waits for a save at work and reads the set it leaves, not the half-renamed one in
+// front of it; a set held past the wait is neither loaded nor saved; two editors saving one
+// name take turns; and something else at the lock's name stops the load and the save.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "child_run.h"
+#include "files_fixture.h"
+
+namespace files_testing {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::read_file;
+
+// The lock a save of Z holds, taken as file-formats.md tells another program to take it.
+class HeldLock {
+public:
+    explicit HeldLock(const fs::path& path) : path_(path) {
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+        struct flock lock {};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        held_ = fd_ >= 0 && ::fcntl(fd_, F_OFD_SETLK, &lock) == 0;
+    }
+    ~HeldLock() { release(); }
+    bool held() const { return held_; }
+    // As a save ends: the lock file goes, then the lock.
+    void release() {
+        if (fd_ < 0) return;
+        ::unlink(path_.c_str());
+        ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    fs::path path_;
+    int fd_ = -1;
+    bool held_ = false;
+};
+
+pid_t start_editor(const fs::path& dir, const std::string& name, const std::string& script) {
+    write_file(dir / (name + ".script"), script);
+    return testing_support::spawn(testing_support::build_dir() / "pixane", {}, dir,
+                                  {"PIXANE_HOST=headless", "PIXANE_SCRIPT=" + name + ".script"}, "/dev/null",
+                                  dir / (name + ".err"));
+}
+
+int wait_for(pid_t pid) {
+    int wstatus = 0;
+    ::waitpid(pid, &wstatus, 0);
+    return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+}
+
+bool still_running(pid_t pid) {
+    int wstatus = 0;
+    return ::waitpid(pid, &wstatus, WNOHANG) == 0;
+}
+
+const char* const load_exts[] = {".map", ".inf", ".dat"};
+
+// What the editor saves as Y after loading these three files as Z (in `dir`, a directory of its
+// own): the bank a load of them gives.
+std::vector<Bytes> loaded_as_saved(const std::vector<Bytes>& files, const fs::path& dir) {
+    fs::create_directories(dir);
+    for (int f = 0; f < 3; ++f) write_file(dir / (std::string("Z") + load_exts[f]), files[f]);
+    const auto run = testing_support::run_script("pixane", start() + load("Z") + save_as("Y") + quit(), dir);
+    EXPECT_EQ(run.err, "");
+    std::vector<Bytes> saved;
+    for (const char* ext : load_exts) saved.push_back(read_file(dir / (std::string("Y") + ext)));
+    return saved;
+}
+
+std::vector<Bytes> set_of(const Bank& b) { return {as_bytes(map_file(b)), b.inf, b.dat}; }
+
+std::vector<Bytes> saved_y(const fs::path& dir) {
+    std::vector<Bytes> saved;
+    for (const char* ext : load_exts) saved.push_back(read_file(dir / (std::string("Y") + ext)));
+    return saved;
+}
+
+TEST(SetLocks, ALoadWaitsForASaveAtWorkAndReadsTheSetItLeaves) {
+    const fs::path dir = testing_support::fresh_dir();
+    const Bank old_bank = varied_bank(1), new_bank = varied_bank(2);
+    write_bank(dir, "Z", old_bank);
+    // A save at work, stopped between its renames: the lock held, the record there, Z.map new
+    // and Z.inf still old. It is about to find a rename refused and put the old set back.
+    HeldLock lock(dir / "Z.pixane-lock");
+    ASSERT_TRUE(lock.held());
+    const std::string map_tmp = "Z.map.pixane-7-00000001.tmp", map_old = "Z.map.pixane-7-00000002.old";
+    const std::string inf_tmp = "Z.inf.pixane-7-00000003.tmp", inf_old = "Z.inf.pixane-7-00000004.old";
+    fs::create_hard_link(dir / "Z.map", dir / map_old);
+    fs::create_hard_link(dir / "Z.inf", dir / inf_old);
+    write_file(dir / map_tmp, map_file(new_bank));
+    write_file(dir / inf_tmp, new_bank.inf);
+    write_file(dir / "Z.pixane-commit", "pixane commit record 1\npid " + std::to_string(::getpid()) + "\nforward\n" + map_tmp +
+                                            " Z.map " + map_old + "\n" + inf_tmp + " Z.inf " + inf_old + "\n");
+    fs::rename(dir / map_tmp, dir / "Z.map");
+
+    const pid_t loader = start_editor(dir, "loader", start() + load("Z") + save_as("Y") + quit());
+    ASSERT_GT(loader, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    const bool waited = still_running(loader);
+    // The writer puts the old set back and lets go.
+    fs::rename(dir / map_old, dir / "Z.map");
+    fs::remove(dir / inf_tmp);
+    fs::remove(dir / inf_old);
+    fs::remove(dir / "Z.pixane-commit");
+    lock.release();
+    EXPECT_EQ(wait_for(loader), 0);
+    EXPECT_TRUE(waited) << "the load went on while the set was held";
+    EXPECT_EQ(testing_support::text_file(dir / "loader.err"), "");
+    const auto loaded = saved_y(dir);
+    EXPECT_FALSE(fs::exists(dir / "Z.pixane-lock"));
+    EXPECT_TRUE(loaded == loaded_as_saved(set_of(old_bank), dir / "reference")) << "the load read the set the save left, the old one";
+}
+
+TEST(SetLocks, ASetHeldPastTheWaitIsNeitherLoadedNorSaved) {
+    const fs::path dir = testing_support::fresh_dir();
+    write_bank(dir, "Z", varied_bank(1));
+    const auto before = testing_support::names_in(dir);
+    const Bytes map = read_file(dir / "Z.map");
+    HeldLock lock(dir / "Z.pixane-lock");  // by a writer that was stopped (SIGSTOP) mid-save
+    ASSERT_TRUE(lock.held());
+    // Painted, loaded (refused: the bank stays), saved (refused: nothing written).
+    const auto run = run_child("pixane", dir, start() + paint_cell(2, 2) + load("Z") + save_as("Z") + quit());
+    ASSERT_FALSE(run.hung);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "Cannot open Standard file.\nCannot open Standard file.\n");
+    EXPECT_TRUE(read_file(dir / "Z.map") == map);
+    auto after = testing_support::names_in(dir);
+    after.erase("child.script");
+    after.erase("child.err");
+    after.erase("Z.pixane-lock");
+    EXPECT_EQ(after, before) << "no temporary left";
+}
+
+TEST(SetLocks, TwoEditorsSavingOneNameTakeTurnsAndEndWithOneWholeSave) {
+    const fs::path dir = testing_support::fresh_dir();
+    write_bank(dir, "A", varied_bank(1));
+    write_bank(dir, "B", varied_bank(2));
+    const auto saves = [](const char* bank) {
+        std::string s = start() + load(bank);
+        for (int i = 0; i < 40; ++i) s += save_as("Z");
+        return s + quit();
+    };
+    const pid_t a = start_editor(dir, "a", saves("A")), b = start_editor(dir, "b", saves("B"));
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    EXPECT_EQ(wait_for(a), 0);
+    EXPECT_EQ(wait_for(b), 0);
+    EXPECT_EQ(testing_support::text_file(dir / "a.err"), "");
+    EXPECT_EQ(testing_support::text_file(dir / "b.err"), "");
+    std::vector<Bytes> z;
+    for (const char* ext : load_exts) z.push_back(read_file(dir / (std::string("Z") + ext)));
+    for (const std::string& name : testing_support::names_in(dir))
+        EXPECT_EQ(name.find(".pixane-"), std::string::npos) << name << " left behind";
+    const auto of_a = loaded_as_saved(set_of(varied_bank(1)), dir / "reference-a");
+    const auto of_b = loaded_as_saved(set_of(varied_bank(2)), dir / "reference-b");
+    EXPECT_TRUE(z == of_a || z == of_b) << "Z is one editor's save, not a mix of both";
+}
+
+TEST(SetLocks, SomethingElseAtTheLocksNameStopsTheLoadAndTheSave) {
+    const struct {
+        const char* what;
+        void (*make)(const fs::path& lock, const fs::path& victim);
+    } cases[] = {
+        {"a symlink", [](const fs::path& lock, const fs::path& victim) { fs::create_symlink(victim, lock); }},
+        {"a FIFO", [](const fs::path& lock, const fs::path&) { ::mkfifo(lock.c_str(), 0666); }},
+        {"a directory", [](const fs::path& lock, const fs::path&) { fs::create_directory(lock); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path root = testing_support::fresh_dir() / std::to_string(&c - cases);
+        const fs::path dir = root / "set";
+        fs::create_directories(dir);
+        write_bank(dir, "Z", varied_bank(1));
+        const Bytes map = read_file(dir / "Z.map");
+        write_file(root / "victim", std::string("not to be written\n"));
+        c.make(dir / "Z.pixane-lock", root / "victim");
+        const auto run = run_child("pixane", dir, start() + paint_cell(2, 2) + load("Z") + save_as("Z") + quit());
+        ASSERT_FALSE(run.hung);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "Cannot open Standard file.\nCannot open Standard file.\n");
+        EXPECT_EQ(testing_support::text_file(root / "victim"), "not to be written\n");
+        EXPECT_TRUE(read_file(dir / "Z.map") == map);
+        EXPECT_TRUE(fs::exists(fs::symlink_status(dir / "Z.pixane-lock"))) << "left as it was found";
+    }
+}
+
+}  // namespace
+}  // namespace files_testing
