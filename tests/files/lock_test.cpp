@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,11 +52,11 @@ private:
     bool held_ = false;
 };
 
-pid_t start_editor(const fs::path& dir, const std::string& name, const std::string& script) {
+pid_t start_editor(const fs::path& dir, const std::string& name, const std::string& script,
+                   std::vector<std::string> env = {}) {
     write_file(dir / (name + ".script"), script);
-    return testing_support::spawn(testing_support::build_dir() / "pixane", {}, dir,
-                                  {"PIXANE_HOST=headless", "PIXANE_SCRIPT=" + name + ".script"}, "/dev/null",
-                                  dir / (name + ".err"));
+    env.insert(env.end(), {"PIXANE_HOST=headless", "PIXANE_SCRIPT=" + name + ".script"});
+    return testing_support::spawn(testing_support::build_dir() / "pixane", {}, dir, env, "/dev/null", dir / (name + ".err"));
 }
 
 int wait_for(pid_t pid) {
@@ -147,29 +148,47 @@ TEST(SetLocks, ASetHeldPastTheWaitIsNeitherLoadedNorSaved) {
     EXPECT_EQ(after, before) << "no temporary left";
 }
 
-TEST(SetLocks, TwoEditorsSavingOneNameTakeTurnsAndEndWithOneWholeSave) {
-    const fs::path dir = testing_support::fresh_dir();
+TEST(SetLocks, TwoEditorsSavingOneNameTakeTurns) {
+    // Editor A stops for a second between two renames of its save (the save-fault shim holds
+    // it there); editor B saves its own bank as Z meanwhile. B must wait for A's commit to end
+    // and then save whole, not put its files in place among A's (nor remove A's record).
+    const fs::path root = testing_support::fresh_dir();
+    const std::string save_a = start() + load("A") + save_as("Z") + quit();
+    const auto shim = [&](const std::string& mode, const fs::path& log) {
+        return std::vector<std::string>{std::string("LD_PRELOAD=") + PIXANE_FAULT_SHIM, "PIXANE_FAULT_NAME=Z.",
+                                        "PIXANE_FAULT_MODE=" + mode, "PIXANE_FAULT_LOG=" + log.string(),
+                                        "ASAN_OPTIONS=verify_asan_link_order=0"};
+    };
+    // Which call of A's save renames its second file, Z.std, into place.
+    const fs::path counted = root / "counted";
+    fs::create_directories(counted);
+    write_bank(counted, "A", varied_bank(1));
+    ASSERT_EQ(wait_for(start_editor(counted, "a", save_a, shim("count", counted / "calls"))), 0);
+    std::istringstream calls(testing_support::text_file(counted / "calls"));
+    long second_rename = 0;
+    for (std::string line; std::getline(calls, line) && second_rename == 0;)
+        if (line.ends_with(" rename Z.std")) second_rename = std::stol(line);
+    ASSERT_GT(second_rename, 0) << "the shim saw the save's renames";
+
+    const fs::path dir = root / "both";
+    fs::create_directories(dir);
     write_bank(dir, "A", varied_bank(1));
     write_bank(dir, "B", varied_bank(2));
-    const auto saves = [](const char* bank) {
-        std::string s = start() + load(bank);
-        for (int i = 0; i < 40; ++i) s += save_as("Z");
-        return s + quit();
-    };
-    const pid_t a = start_editor(dir, "a", saves("A")), b = start_editor(dir, "b", saves("B"));
+    auto env_a = shim("pause", dir / "a.paused");
+    env_a.push_back("PIXANE_FAULT_AT=" + std::to_string(second_rename));
+    const pid_t a = start_editor(dir, "a", save_a, env_a);
     ASSERT_GT(a, 0);
-    ASSERT_GT(b, 0);
+    for (int i = 0; i < 500 && !fs::exists(dir / "a.paused"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(fs::exists(dir / "a.paused")) << "A reached its pause";
+    EXPECT_EQ(wait_for(start_editor(dir, "b", start() + load("B") + save_as("Z") + quit())), 0);
     EXPECT_EQ(wait_for(a), 0);
-    EXPECT_EQ(wait_for(b), 0);
     EXPECT_EQ(testing_support::text_file(dir / "a.err"), "");
-    EXPECT_EQ(testing_support::text_file(dir / "b.err"), "");
+    EXPECT_EQ(testing_support::text_file(dir / "b.err"), "") << "B waited for A, well within the bound";
     std::vector<Bytes> z;
     for (const char* ext : load_exts) z.push_back(read_file(dir / (std::string("Z") + ext)));
     for (const std::string& name : testing_support::names_in(dir))
         EXPECT_EQ(name.find(".pixane-"), std::string::npos) << name << " left behind";
-    const auto of_a = loaded_as_saved(set_of(varied_bank(1)), dir / "reference-a");
-    const auto of_b = loaded_as_saved(set_of(varied_bank(2)), dir / "reference-b");
-    EXPECT_TRUE(z == of_a || z == of_b) << "Z is one editor's save, not a mix of both";
+    EXPECT_TRUE(z == loaded_as_saved(set_of(varied_bank(2)), root / "reference")) << "Z is B's whole save, the later one";
 }
 
 TEST(SetLocks, SomethingElseAtTheLocksNameStopsTheLoadAndTheSave) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -71,14 +72,17 @@ TEST(CommitRecords, OnlyAWholeRecordOfThisUserIsCarriedOut) {
     }
 }
 
-// Every file under `root`, by its path there: its bytes, or where it links to.
+// Every file under `root`, by its path there: its size and a hash of its bytes, or where it links to.
 std::map<std::string, std::string> tree(const fs::path& root) {
     std::map<std::string, std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(root)) {
         const std::string name = fs::relative(entry.path(), root).string();
         if (name.find("child.") != std::string::npos) continue;  // the run's own script and messages
         if (entry.is_symlink()) files[name] = "-> " + fs::read_symlink(entry.path()).string();
-        else if (entry.is_regular_file()) files[name] = testing_support::text_file(entry.path());
+        else if (entry.is_regular_file()) {
+            const std::string bytes = testing_support::text_file(entry.path());
+            files[name] = std::to_string(bytes.size()) + " bytes, " + std::to_string(std::hash<std::string>{}(bytes));
+        }
     }
     return files;
 }
