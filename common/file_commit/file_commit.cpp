@@ -13,6 +13,7 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <string_view>
 
 #include "file_commit/regular_file.h"
 #include "file_commit/set_lock.h"
@@ -170,7 +171,7 @@ bool set_file(const std::string& name, const std::string& base) {
     if (name == base) return true;
     if (name.size() <= base.size() + 1 || name.compare(0, base.size(), base) != 0 || name[base.size()] != '.') return false;
     const std::string ext = name.substr(base.size() + 1);
-    return ext.find_first_of("./") == std::string::npos && ext.rfind("pixane-", 0) != 0;
+    return ext.find_first_of(std::string_view("./\0", 3)) == std::string::npos && ext.rfind("pixane-", 0) != 0;
 }
 
 // --- the record --------------------------------------------------------------------------

@@ -5,7 +5,6 @@
 // name take turns; and something else at the lock's name stops the load and the save.
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -189,6 +188,21 @@ TEST(SetLocks, TwoEditorsSavingOneNameTakeTurns) {
     for (const std::string& name : testing_support::names_in(dir))
         EXPECT_EQ(name.find(".pixane-"), std::string::npos) << name << " left behind";
     EXPECT_TRUE(z == loaded_as_saved(set_of(varied_bank(2)), root / "reference")) << "Z is B's whole save, the later one";
+}
+
+TEST(SetLocks, PixsheetTakesOneLockForOneSetHoweverItsDirectoryIsSpelt) {
+    if (!PIXANE_WITH_PIXSHEET) GTEST_SKIP() << "this build has no pixsheet";
+    // out.png and out.tmx are one set (out), out-sheet.png another: were ./out and out two
+    // sets, the second would wait for the first's lock, held by the same process, and give up.
+    const fs::path dir = testing_support::fresh_dir();
+    write_bank(dir, "Z", varied_bank(1));
+    write_file(dir / "Z.std", std_file(varied_bank(1)));
+    const auto run = run_child("pixsheet", dir, "", {.args = {"map", "Z.map", "Z.std", "./out.png", "--tmx", "out.tmx"}});
+    ASSERT_FALSE(run.hung);
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (const char* name : {"out.png", "out.tmx", "out-sheet.png"}) EXPECT_TRUE(fs::is_regular_file(dir / name)) << name;
+    for (const std::string& name : testing_support::names_in(dir))
+        EXPECT_EQ(name.find(".pixane-"), std::string::npos) << name << " left behind";
 }
 
 TEST(SetLocks, SomethingElseAtTheLocksNameStopsTheLoadAndTheSave) {
