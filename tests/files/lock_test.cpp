@@ -30,10 +30,16 @@ class HeldLock {
 public:
     explicit HeldLock(const fs::path& path) : path_(path) {
         fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
-        struct flock lock {};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
-        held_ = fd_ >= 0 && ::fcntl(fd_, F_OFD_SETLK, &lock) == 0;
+        const auto lock = [&](short type, off_t at) {
+            struct flock l {};
+            l.l_type = type;
+            l.l_whence = SEEK_SET;
+            l.l_start = at;
+            l.l_len = 1;
+            return ::fcntl(fd_, F_OFD_SETLK, &l) == 0;
+        };
+        // Byte 1 shared (it means to take the set), byte 0 alone (it holds it).
+        held_ = fd_ >= 0 && lock(F_RDLCK, 1) && lock(F_WRLCK, 0);
     }
     ~HeldLock() { release(); }
     bool held() const { return held_; }
