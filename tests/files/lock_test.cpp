@@ -2,7 +2,8 @@
 // lock on NAME.pixane-lock that the kernel drops when its holder ends), never from a process
 // id: a load waits for a save at work and reads the set it leaves, not the half-renamed one in
 // front of it; a set held past the wait is neither loaded nor saved; two editors saving one
-// name take turns; and something else at the lock's name stops the load and the save.
+// name take turns; pixsheet takes one lock for one set; and something else at the lock's name
+// stops the load and the save.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -77,6 +78,13 @@ bool still_running(pid_t pid) {
 
 const char* const load_exts[] = {".map", ".inf", ".dat"};
 
+// The three files a load reads, of the set `name` in `dir`.
+std::vector<Bytes> loaded_files(const fs::path& dir, const std::string& name = "Y") {
+    std::vector<Bytes> files;
+    for (const char* ext : load_exts) files.push_back(read_file(dir / (name + ext)));
+    return files;
+}
+
 // What the editor saves as Y after loading these three files as Z (in `dir`, a directory of its
 // own): the bank a load of them gives.
 std::vector<Bytes> loaded_as_saved(const std::vector<Bytes>& files, const fs::path& dir) {
@@ -84,18 +92,10 @@ std::vector<Bytes> loaded_as_saved(const std::vector<Bytes>& files, const fs::pa
     for (int f = 0; f < 3; ++f) write_file(dir / (std::string("Z") + load_exts[f]), files[f]);
     const auto run = testing_support::run_script("pixane", start() + load("Z") + save_as("Y") + quit(), dir);
     EXPECT_EQ(run.err, "");
-    std::vector<Bytes> saved;
-    for (const char* ext : load_exts) saved.push_back(read_file(dir / (std::string("Y") + ext)));
-    return saved;
+    return loaded_files(dir);
 }
 
 std::vector<Bytes> set_of(const Bank& b) { return {as_bytes(map_file(b)), b.inf, b.dat}; }
-
-std::vector<Bytes> saved_y(const fs::path& dir) {
-    std::vector<Bytes> saved;
-    for (const char* ext : load_exts) saved.push_back(read_file(dir / (std::string("Y") + ext)));
-    return saved;
-}
 
 TEST(SetLocks, ALoadWaitsForASaveAtWorkAndReadsTheSetItLeaves) {
     const fs::path dir = testing_support::fresh_dir();
@@ -128,7 +128,7 @@ TEST(SetLocks, ALoadWaitsForASaveAtWorkAndReadsTheSetItLeaves) {
     EXPECT_EQ(wait_for(loader), 0);
     EXPECT_TRUE(waited) << "the load went on while the set was held";
     EXPECT_EQ(testing_support::text_file(dir / "loader.err"), "");
-    const auto loaded = saved_y(dir);
+    const auto loaded = loaded_files(dir);
     EXPECT_FALSE(fs::exists(dir / "Z.pixane-lock"));
     EXPECT_TRUE(loaded == loaded_as_saved(set_of(old_bank), dir / "reference")) << "the load read the set the save left, the old one";
 }
@@ -189,8 +189,7 @@ TEST(SetLocks, TwoEditorsSavingOneNameTakeTurns) {
     EXPECT_EQ(wait_for(a), 0);
     EXPECT_EQ(testing_support::text_file(dir / "a.err"), "");
     EXPECT_EQ(testing_support::text_file(dir / "b.err"), "") << "B waited for A, well within the bound";
-    std::vector<Bytes> z;
-    for (const char* ext : load_exts) z.push_back(read_file(dir / (std::string("Z") + ext)));
+    const auto z = loaded_files(dir, "Z");
     for (const std::string& name : testing_support::names_in(dir))
         EXPECT_EQ(name.find(".pixane-"), std::string::npos) << name << " left behind";
     EXPECT_TRUE(z == loaded_as_saved(set_of(varied_bank(2)), root / "reference")) << "Z is B's whole save, the later one";
