@@ -90,7 +90,7 @@ std::vector<Bytes> loaded_files(const fs::path& dir, const std::string& name = "
 std::vector<Bytes> loaded_as_saved(const std::vector<Bytes>& files, const fs::path& dir) {
     fs::create_directories(dir);
     for (int f = 0; f < 3; ++f) write_file(dir / (std::string("Z") + load_exts[f]), files[f]);
-    const auto run = testing_support::run_script("pixane", start() + load("Z") + save_as("Y") + quit(), dir);
+    const auto run = testing_support::run_script("pixane", editor.start() + editor.load("Z") + editor.save_as("Y") + editor.quit(), dir);
     EXPECT_EQ(run.err, "");
     return loaded_files(dir);
 }
@@ -115,7 +115,7 @@ TEST(SetLocks, ALoadWaitsForASaveAtWorkAndReadsTheSetItLeaves) {
                                             " Z.map " + map_old + "\n" + inf_tmp + " Z.inf " + inf_old + "\n");
     fs::rename(dir / map_tmp, dir / "Z.map");
 
-    const pid_t loader = start_editor(dir, "loader", start() + load("Z") + save_as("Y") + quit());
+    const pid_t loader = start_editor(dir, "loader", editor.start() + editor.load("Z") + editor.save_as("Y") + editor.quit());
     ASSERT_GT(loader, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(1000));
     const bool waited = still_running(loader);
@@ -141,7 +141,7 @@ TEST(SetLocks, ASetHeldPastTheWaitIsNeitherLoadedNorSaved) {
     HeldLock lock(dir / "Z.pixane-lock");  // by a writer that was stopped (SIGSTOP) mid-save
     ASSERT_TRUE(lock.held());
     // Painted, loaded (refused: the bank stays), saved (refused: nothing written).
-    const auto run = run_child("pixane", dir, start() + paint_cell(2, 2) + load("Z") + save_as("Z") + quit());
+    const auto run = run_child("pixane", dir, editor.start() + editor.paint_cell(2, 2) + editor.load("Z") + editor.save_as("Z") + editor.quit());
     ASSERT_FALSE(run.hung);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "Cannot open Standard file.\nCannot open Standard file.\n");
@@ -158,7 +158,7 @@ TEST(SetLocks, TwoEditorsSavingOneNameTakeTurns) {
     // it there); editor B saves its own bank as Z meanwhile. B must wait for A's commit to end
     // and then save whole, not put its files in place among A's (nor remove A's record).
     const fs::path root = testing_support::fresh_dir();
-    const std::string save_a = start() + load("A") + save_as("Z") + quit();
+    const std::string save_a = editor.start() + editor.load("A") + editor.save_as("Z") + editor.quit();
     const auto shim = [&](const std::string& mode, const fs::path& log) {
         return std::vector<std::string>{std::string("LD_PRELOAD=") + PIXANE_FAULT_SHIM, "PIXANE_FAULT_NAME=Z.",
                                         "PIXANE_FAULT_MODE=" + mode, "PIXANE_FAULT_LOG=" + log.string(),
@@ -185,7 +185,7 @@ TEST(SetLocks, TwoEditorsSavingOneNameTakeTurns) {
     ASSERT_GT(a, 0);
     for (int i = 0; i < 500 && !fs::exists(dir / "a.paused"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_TRUE(fs::exists(dir / "a.paused")) << "A reached its pause";
-    EXPECT_EQ(wait_for(start_editor(dir, "b", start() + load("B") + save_as("Z") + quit())), 0);
+    EXPECT_EQ(wait_for(start_editor(dir, "b", editor.start() + editor.load("B") + editor.save_as("Z") + editor.quit())), 0);
     EXPECT_EQ(wait_for(a), 0);
     EXPECT_EQ(testing_support::text_file(dir / "a.err"), "");
     EXPECT_EQ(testing_support::text_file(dir / "b.err"), "") << "B waited for A, well within the bound";
@@ -228,7 +228,7 @@ TEST(SetLocks, SomethingElseAtTheLocksNameStopsTheLoadAndTheSave) {
         const Bytes map = read_file(dir / "Z.map");
         write_file(root / "victim", std::string("not to be written\n"));
         c.make(dir / "Z.pixane-lock", root / "victim");
-        const auto run = run_child("pixane", dir, start() + paint_cell(2, 2) + load("Z") + save_as("Z") + quit());
+        const auto run = run_child("pixane", dir, editor.start() + editor.paint_cell(2, 2) + editor.load("Z") + editor.save_as("Z") + editor.quit());
         ASSERT_FALSE(run.hung);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, "Cannot open Standard file.\nCannot open Standard file.\n");

@@ -139,7 +139,7 @@ TEST(CommitRecords, ARecordNamingAnythingButTheSetsOwnFilesIsNeverActedOn) {
         const auto before = tree(root);
 
         // Loaded, then saved: the save after a load carried out would write through a link.
-        const auto run = run_child("pixane", dir, start() + load("ZZZZ") + save_as("ZZZZ") + quit());
+        const auto run = run_child("pixane", dir, editor.start() + editor.load("ZZZZ") + editor.save_as("ZZZZ") + editor.quit());
         ASSERT_FALSE(run.hung);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, "Cannot open Standard file.\nCannot open Standard file.\n") << "the load and the save refused";
@@ -192,7 +192,7 @@ TEST(CommitRecords, ARecordNoProcessHoldsIsCarriedOutWhateverItsPidLineSays) {
         const std::string temporary = "Z.map.pixane-" + live_unrelated + "-0000abcd.tmp";
         write_file(dir / temporary, std::string("-1\n"));
         write_file(dir / "Z.pixane-commit", "pixane commit record 1\npid " + pid + "\nforward\n" + temporary + " Z.map -\n");
-        const auto run = run_child("pixane", dir, start() + load("Z") + quit());
+        const auto run = run_child("pixane", dir, editor.start() + editor.load("Z") + editor.quit());
         ASSERT_FALSE(run.hung);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, "");
@@ -214,7 +214,7 @@ TEST(CommitRecords, ARecordOfALinkedFileIsCarriedOutBesideTheLinksEnd) {
     write_file(dir / "kept" / temporary, new_inf);
     fs::create_hard_link(dir / "kept" / "real.inf", dir / "kept" / backup);
     write_file(dir / "Z.pixane-commit", "pixane commit record 1\npid 1\nforward\n" + temporary + " Z.inf " + backup + "\n");
-    const auto run = run_child("pixane", dir, start() + load("Z") + quit());
+    const auto run = run_child("pixane", dir, editor.start() + editor.load("Z") + editor.quit());
     ASSERT_FALSE(run.hung);
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(testing_support::read_file(dir / "kept" / "real.inf") == new_inf) << "the link's end took the new file";
