@@ -1,13 +1,11 @@
-#include <fcntl.h>
 #include <gif_lib.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <unordered_map>
 #include <vector>
 
+#include "file_commit/output_file.h"
 #include "host_kit/capture_formats.h"
 
 namespace host_kit {
@@ -156,9 +154,10 @@ private:
 std::unique_ptr<Capture> start_gif(const std::filesystem::path& path, std::uint64_t t_ns, const pc::Frame& frame,
                                    std::string& error) {
     // Opened here rather than by giflib, which would make the file readable by its owner only.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    std::string why;
+    const int fd = file_commit::open_output(path.string(), why);
     if (fd < 0) {
-        error = cannot_write_capture(path, std::strerror(errno));
+        error = cannot_write_capture(path, why);
         return nullptr;
     }
     int code = 0;

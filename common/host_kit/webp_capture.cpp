@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "file_commit/output_file.h"
 #include "host_kit/capture_formats.h"
 
 namespace host_kit {
@@ -115,9 +116,10 @@ private:
 
 std::unique_ptr<Capture> start_webp(const std::filesystem::path& path, std::uint64_t t_ns, const pc::Frame& frame,
                                     std::string& error) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::string why;
+    std::FILE* file = file_commit::fopen_output(path.string(), why);
     if (file == nullptr) {
-        error = cannot_write_capture(path, std::strerror(errno));
+        error = cannot_write_capture(path, why);
         return nullptr;
     }
     auto capture = std::make_unique<WebpCapture>(path, file, t_ns);

@@ -121,11 +121,16 @@ int run_window(const char* program_name) {
         const host_kit::RealClock clock(pc::frame_start_ns(1) - first_frame_lead_ns);
         SdlSpeaker speaker(clock);
         WindowHost host(program_name, *screen, speaker, clock, std::move(remaps));
-        host.record_to(recorder.get());
-        pc::Machine machine(host);
-        catch_stop_signals();
-        // A fault at the top, too, lets the program keep what it holds before the process ends.
-        status = host.finish(pc::run_program(machine, pc::OnFault::stop_handler));
+        if (!host.start_error().empty()) {
+            // As PIXANE_RECORD: said at once, before the window shows anything (status 1).
+            std::fprintf(stderr, "%s: %s\n", program_name, host.start_error().c_str());
+        } else {
+            host.record_to(recorder.get());
+            pc::Machine machine(host);
+            catch_stop_signals();
+            // A fault at the top, too, lets the program keep what it holds before the process ends.
+            status = host.finish(pc::run_program(machine, pc::OnFault::stop_handler));
+        }
     }
     SDL_Quit();
     return status;

@@ -43,6 +43,9 @@ public:
 
     // PIXANE_RECORD: the input the program takes is written here (kept by the caller).
     void record_to(host_kit::Recorder* recorder) { recorder_ = recorder; }
+    // Why PIXANE_RETRACE_LOG or PIXANE_SPEAKERLOG cannot be written, in a line; empty when both
+    // can (or are not asked for). The program is not to start then.
+    const std::string& start_error() const { return start_error_; }
     // The program has ended with `status`: a capture still running ends, the recording is
     // closed. The status to end with: 2 when a capture could not be written.
     int finish(int status);
@@ -124,6 +127,7 @@ private:
     host_kit::SpeakerLog speaker_log_;
 
     std::FILE* retrace_log_ = nullptr;
+    std::string start_error_;
 };
 
 }  // namespace window

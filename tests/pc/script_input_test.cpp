@@ -93,9 +93,10 @@ TEST(ScriptInput, ADumpOrShotThatCannotBeWrittenEndsTheRunWithStatusTwo) {
     const Case cases[] = {
         {"dump", "no-such-dir/a.dump", "No such file or directory"},
         {"shot", "no-such-dir/a.png", "No such file or directory"},
-        {"dump", "/dev/full", "No space left on device"},
-        {"shot", "/dev/full", "No space left on device"},
         {"dump", ".", "Is a directory"},
+        // A device is never opened, not even one that would take the bytes and fail.
+        {"dump", "/dev/full", "not a regular file"},
+        {"shot", "/dev/full", "not a regular file"},
     };
     for (const Case& c : cases) {
         const std::string script = "wait 50\n"s + c.command + " " + c.target + "\ndump after\n";
@@ -103,6 +104,17 @@ TEST(ScriptInput, ADumpOrShotThatCannotBeWrittenEndsTheRunWithStatusTwo) {
         EXPECT_EQ(run.status, 2) << c.command << " " << c.target << ": " << run.err;
         EXPECT_EQ(run.err, (dir / "script.txt").string() + ":2: cannot write " + c.target + " (" + c.why + ")\n");
         EXPECT_FALSE(fs::exists(dir / "after")) << "the run went on after " << c.command << " " << c.target;
+    }
+    // The disk full part-way: here the largest file the process may write, 1 KiB (less than the
+    // editor's screen takes either way), and the signal the system sends at it ignored, so that
+    // the write fails as on a full disk.
+    for (const char* command : {"dump", "shot"}) {
+        ASSERT_TRUE(testing_support::write_file(dir / "script.txt", "key Space\nwait 300\n"s + command + " big\ndump after\n"));
+        const Result r = run_on("pixane", dir / "script.txt", dir,
+                                {"/bin/sh", "-c", "trap '' XFSZ; ulimit -f 2; exec \"$0\""});
+        EXPECT_EQ(r.status, 2) << command;
+        EXPECT_EQ(r.err, (dir / "script.txt").string() + ":3: cannot write big (File too large)\n");
+        EXPECT_FALSE(fs::exists(dir / "after"));
     }
     // And one that can, for contrast: the run goes on to the script's end.
     const auto run = testing_support::run_script("pixane", "wait 50\ndump first\n", dir);
