@@ -168,7 +168,9 @@ TEST(ScriptOutputs, AFifoOrADeviceIsRefusedAtOnceInOneLine) {
             const Result r = run_on("pixane", dir / "script.txt", dir);
             EXPECT_EQ(r.status, 2) << "124: it hung";
             EXPECT_EQ(r.err, refusal(k, dir / "script.txt", name, "not a regular file"));
-            if (fifo) EXPECT_TRUE(fs::is_fifo(dir / name));
+            if (fifo) {
+                EXPECT_TRUE(fs::is_fifo(dir / name));
+            }
         }
 }
 
