@@ -15,9 +15,9 @@ namespace headless {
 
 enum class Op { key, caps_lock, num_lock, mouse, press, release, click, type, dump, shot, capture, capture_stop };
 
-// How long a click may hold its button at most, and how far it moves the script's time on: more
-// than the longest pass of the editor's loop with no button down (5 ms and two retraces, 34 ms),
-// and a frame after that for the pass that takes the press.
+// How long a click may hold its button at most, and how far it moves the script's time on: the
+// longest pass of the editor's loop with no button down (two frames, 28.5 ms), then a frame for
+// the pass that reads the press, with room to spare.
 inline constexpr std::uint64_t click_hold_ns = 60'000'000;
 
 struct Command {

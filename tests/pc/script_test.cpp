@@ -84,10 +84,10 @@ TEST(Script, ARunEndsASecondAfterTheLastCommand) {
 }
 
 // A first script once held its clicks for 28 ms and missed every colour pick: the editor's loop
-// reads the mouse once a pass, and a pass with no button down lasts up to 5 ms and two
-// retraces. `click` holds its button for that pass and no more: the colour is picked, each cell
-// is painted on its own (no stroke between them), and the colour's mark, XORed on at each pass
-// the button is down, is up.
+// reads the mouse once a pass, and a pass with no button down lasts up to two frames (28.5 ms).
+// `click` holds its button for that pass and no more: the colour is picked, each cell is painted
+// on its own (no stroke between them), and the colour's mark, XORed on at each pass the button
+// is down, is up.
 TEST(Script, AClickIsSeenByOnePassOfTheEditorsLoop) {
     namespace screen = testing_support::editor_screen;
     constexpr int colour = 40;
