@@ -218,6 +218,11 @@ TEST(ScriptInput, ALongScriptIsReadAsItRunsAndCheckedWholeFirst) {
     EXPECT_EQ(r.err, (dir / "script.txt").string() + ":1000003: 'mouse' takes X 0..319 (or X.5) and Y 0..199\n");
     EXPECT_EQ(r.out, "") << "the program did not start";
     EXPECT_FALSE(fs::exists(dir / "early"));
+    // A line is held whole while it is read, so it has a bound of its own.
+    ASSERT_TRUE(testing_support::write_file(dir / "script.txt", "wait 5\ntype " + std::string(16u << 20, 'q') + "\n"));
+    r = run_on("pixane", dir / "script.txt", dir);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, (dir / "script.txt").string() + ":2: the line is longer than 16 MiB\n");
 #if !defined(__SANITIZE_ADDRESS__)  // which reserves more address space than the limit allows
     // Held whole, the commands took 180 MB (958 MB for five million); read as it runs, the
     // script fits into a limit that holds the program and little else.
