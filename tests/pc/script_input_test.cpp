@@ -6,8 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-
 #include "dos.h"
 #include "support/files.h"
 #include "support/machine_fixture.h"
