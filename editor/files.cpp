@@ -2,7 +2,7 @@
 #include <string>
 
 #include "file_commit/file_commit.h"
-#include "file_commit/regular_file.h"
+#include "file_commit/input_file.h"
 
 #include "files.h"
 #include "pixane.h"

@@ -15,7 +15,8 @@
 #include <set>
 #include <string_view>
 
-#include "file_commit/regular_file.h"
+#include "file_commit/input_file.h"
+#include "file_commit/output_file.h"
 #include "file_commit/set_lock.h"
 
 namespace file_commit {
@@ -64,11 +65,8 @@ std::optional<std::string> resolve(const std::string& name) {
             return std::nullopt;
         }
         if (!S_ISLNK(st.st_mode)) return path;
-        // As the kernel's protected_symlinks: in a sticky directory anyone may write to, only a
-        // link of this user's or of the directory's owner is followed.
         struct stat dir {};
-        if (::stat(dir_of(path).c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH) &&
-            st.st_uid != ::geteuid() && st.st_uid != dir.st_uid) {
+        if (::stat(dir_of(path).c_str(), &dir) == 0 && !may_follow(dir, st)) {
             errno = EACCES;
             return std::nullopt;
         }
