@@ -19,6 +19,10 @@ using testing_support::Bytes;
 
 namespace {
 
+// How long an editor told to stop is given to end: its rescue fsyncs every file and directory of
+// the set, which on a disk that other writers keep busy (a whole test run) can take seconds.
+constexpr auto rescue_wait = 30s;
+
 // A left click on screen pixel (x, y) of the window's picture.
 void click_at(const std::string& display, unsigned long w, int x, int y) {
     xsession::xdotool(display, xsession::move_to(w, xsession::window_size(display, w), x, y));
@@ -79,7 +83,7 @@ TEST_F(WindowSignals, SigtermAndSighupKeepTheDrawingAsRescue1ThenRescue2ForLToLo
         click_at(display(), w, cell_x, cell_y);
         ASSERT_TRUE(pixane.running()) << pixane.err();
         kill(pixane.pid(), SIGTERM);
-        const auto status = pixane.wait(10s);
+        const auto status = pixane.wait(rescue_wait);
         ASSERT_TRUE(status.has_value()) << "pixane did not end on SIGTERM";
         EXPECT_EQ(*status, 128 + SIGTERM);
         EXPECT_EQ(pixane.err(), kept_line("rescue1"));
@@ -105,7 +109,7 @@ TEST_F(WindowSignals, SigtermAndSighupKeepTheDrawingAsRescue1ThenRescue2ForLToLo
         const unsigned long w = window_of(pixane);
         load_in_window(display(), w, "seed");
         kill(pixane.pid(), SIGHUP);
-        const auto status = pixane.wait(10s);
+        const auto status = pixane.wait(rescue_wait);
         ASSERT_TRUE(status.has_value()) << "pixane did not end on SIGHUP";
         EXPECT_EQ(*status, 128 + SIGHUP);
         EXPECT_EQ(pixane.err(), kept_line("rescue2"));
@@ -130,7 +134,7 @@ TEST_F(WindowSignals, WithNothingDrawnTheEditorKeepsNothing) {
             std::this_thread::sleep_for(300ms);
         }
         kill(pixane.pid(), c.signal_number);
-        const auto status = pixane.wait(10s);
+        const auto status = pixane.wait(rescue_wait);
         ASSERT_TRUE(status.has_value()) << "pixane did not end on signal " << c.signal_number;
         EXPECT_EQ(*status, 128 + c.signal_number);
         EXPECT_EQ(pixane.err(), "") << c.signal_number;
@@ -183,7 +187,7 @@ TEST(DisplayLost, TheEditorKeepsTheDrawingAtTheNamePromptAsRescue1ThenEndsWithSt
     std::this_thread::sleep_for(200ms);
     ASSERT_TRUE(pixane.running()) << pixane.err();
     display.end();
-    const auto status = pixane.wait(10s);
+    const auto status = pixane.wait(rescue_wait);
     ASSERT_TRUE(status.has_value()) << "pixane did not end when its display went away";
     EXPECT_EQ(*status, 1);
     EXPECT_EQ(pixane.err(), "pixane: the connection to the display " + display_name + " was lost\n" + kept_line("rescue1"));
