@@ -139,10 +139,11 @@ export async function startEditor(page) {
   await sleep(200);
 }
 
-// Whether the editor's prompt line (text row 22) shows anything.
+// Until the editor's prompt ("Please enter Filename: ", the first 23 columns of text row 22)
+// shows, or is gone.
 function promptShown(page, shown) {
   return page.waitForFunction((shown) => {
-    const d = document.getElementById('screen').getContext('2d').getImageData(0, 168, 248, 8).data;
+    const d = document.getElementById('screen').getContext('2d').getImageData(0, 168, 184, 8).data;
     for (let i = 0; i < d.length; i += 4) if (d[i] | d[i + 1] | d[i + 2]) return shown;
     return !shown;
   }, { polling: 'raf', timeout: 15000 }, shown);
@@ -214,4 +215,13 @@ export async function putRecords(page, db, name, records) {
   const sent = Object.fromEntries(Object.entries(records).map(([k, r]) =>
     [k, Buffer.isBuffer(r.data) ? { data: r.data.toString('base64'), mtime: r.mtime } : r]));
   await inStore(page, db, name, sent);
+}
+
+// Drops files ({ name, data: Buffer }) on the page, as a user drops them from elsewhere.
+export async function dropFiles(page, files) {
+  await page.evaluate((files) => {
+    const dt = new DataTransfer();
+    for (const f of files) dt.items.add(new File([Uint8Array.from(atob(f.data), (c) => c.charCodeAt(0))], f.name));
+    window.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+  }, files.map((f) => ({ name: f.name, data: f.data.toString('base64') })));
 }

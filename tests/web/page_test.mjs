@@ -7,7 +7,7 @@ import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSy
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { gzipSync, inflateRawSync } from 'node:zlib';
-import { cell, keysToEditor, launch, mouseTo, open, picture, serve, sleep, storedFiles, storedNames, stroke, waitFor } from './browser.mjs';
+import { cell, dropFiles, keysToEditor, launch, mouseTo, open, picture, serve, sleep, storedFiles, storedNames, stroke, waitFor } from './browser.mjs';
 
 const [nativeBuild, webBuild] = process.argv.slice(2).map((p) => resolve(p));
 let server;
@@ -156,13 +156,7 @@ test('a stroke shows in the working copy; saved, reloaded, loaded back with l; e
     page.on('dialog', (d) => d.accept());
     for (const name of set) await page.click(`button[title="Delete ${name}"]`);
     await waitFor('the deletions', async () => (await storedNames(page)).length === 0);
-    const zipBase64 = readFileSync(zipPath).toString('base64');
-    await page.evaluate((b64) => {
-      const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
-      const dt = new DataTransfer();
-      dt.items.add(new File([bytes], 'webtest.zip', { type: 'application/zip' }));
-      window.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
-    }, zipBase64);
+    await dropFiles(page, [{ name: 'webtest.zip', data: readFileSync(zipPath) }]);
     await waitFor('the dropped set', async () => (await storedNames(page)).join() === set.join());
     const stored = await storedFiles(page);
     for (const name of set) assert.ok(stored[name].equals(exported[name]), `${name} as dropped`);

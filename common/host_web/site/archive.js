@@ -1,7 +1,10 @@
-// The .zip archives a set is exported and imported as, through fflate. An archive is input: what
-// it says of its files is checked before anything is inflated, and an archive that would take
-// more than the files of sets may hold is refused whole, in one line.
-import { unzipSync, zipSync } from 'fflate';
+// The .zip archives a set is exported and imported as. An archive is input: every entry its
+// directory lists is checked against what the files of sets may be before anything is
+// inflated, an archive past the bounds is refused whole, in one line, and no entry is inflated
+// past the size it gives. fflate writes the archives and inflates the entries; the page reads
+// the directory itself, since fflate's reader inflates whatever an entry says (and decodes on
+// past a full buffer: 80 MB of zeros from 78 KB take it half a second an entry).
+import { Inflate, ZipPassThrough, zipSync } from 'fflate';
 import { cleanName, largestArchiveBytes, largestFileBytes, shown } from './sets.js';
 
 // The most a deflate stream of `n` bytes takes, with room for any ordinary encoder (zlib's
@@ -11,62 +14,107 @@ function packedBound(n) {
   return n + (n >> 3) + (n >> 6) + 64;
 }
 
-// The end record's count of files and the directory's place: the zip64 forms of both, which no
-// archive of sets needs, send fflate through extra fields it would search without end.
-function usesZip64(bytes) {
+// Compressed bytes handed to the inflater at a time: what it makes of one is at most about a
+// thousand times as much, looked at before it is given the next.
+const inflateStep = 1024;
+
+// The archive's directory: [{ name, method, crc, packed, size, start }] (`start`: where the
+// entry's data begins), or a refusal. Only what the bounds need is read, and every offset is
+// checked against the archive's length.
+function directoryOf(bytes) {
   const v = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-  for (let e = bytes.length - 22; e >= 0 && bytes.length - e <= 65557; e--) {
-    if (v.getUint32(e, true) === 0x06054b50) return v.getUint16(e + 8, true) === 0xffff || v.getUint16(e + 10, true) === 0xffff || v.getUint32(e + 16, true) === 0xffffffff;
+  let end = -1;
+  for (let e = bytes.length - 22; e >= 0 && bytes.length - e <= 22 + 65535; e--) {
+    if (v.getUint32(e, true) === 0x06054b50) {
+      end = e;
+      break;
+    }
   }
-  return false;  // no end record: fflate says so
+  if (end < 0) throw new Error('not a zip archive, or a damaged one');
+  const count = v.getUint16(end + 10, true);
+  let p = v.getUint32(end + 16, true);
+  if (count === 0xffff || p === 0xffffffff) throw new Error('a zip64 archive, which sets never need');
+  const damaged = () => new Error('not a zip archive, or a damaged one');
+  const utf8 = new TextDecoder('utf-8');
+  const latin1 = new TextDecoder('latin1');
+  const entries = [];
+  for (let i = 0; i < count; i++) {
+    if (p + 46 > end || v.getUint32(p, true) !== 0x02014b50) throw damaged();
+    const nameLength = v.getUint16(p + 28, true);
+    if (p + 46 + nameLength > end) throw damaged();
+    const nameBytes = bytes.subarray(p + 46, p + 46 + nameLength);
+    const entry = {
+      name: (v.getUint16(p + 8, true) & 0x800 ? utf8 : latin1).decode(nameBytes),
+      method: v.getUint16(p + 10, true),
+      crc: v.getUint32(p + 16, true),
+      packed: v.getUint32(p + 20, true),
+      size: v.getUint32(p + 24, true),
+    };
+    const local = v.getUint32(p + 42, true);
+    if (local + 30 > bytes.length || v.getUint32(local, true) !== 0x04034b50) throw damaged();
+    entry.start = local + 30 + v.getUint16(local + 26, true) + v.getUint16(local + 28, true);
+    if (entry.start + entry.packed > bytes.length) throw damaged();
+    entries.push(entry);
+    p += 46 + nameLength + v.getUint16(p + 30, true) + v.getUint16(p + 32, true);
+  }
+  return entries;
+}
+
+// The entry's bytes, never more than its size; a refusal when they are not what it says.
+function inflated(bytes, e) {
+  const packed = bytes.subarray(e.start, e.start + e.packed);
+  let data = packed;
+  if (e.method === 8) {
+    data = new Uint8Array(e.size);
+    let at = 0;
+    let ended = false;
+    const inflater = new Inflate((chunk, final) => {
+      if (at + chunk.length > e.size) throw new Error(`${shown(e.name)}: damaged in the archive (longer than its size)`);
+      data.set(chunk, at);
+      at += chunk.length;
+      ended = final;
+    });
+    try {
+      for (let i = 0; i < packed.length; i += inflateStep) inflater.push(packed.subarray(i, i + inflateStep), i + inflateStep >= packed.length);
+      if (!packed.length) inflater.push(packed, true);
+    } catch (err) {
+      if (err.message.startsWith(shown(e.name))) throw err;
+      throw new Error(`${shown(e.name)}: damaged in the archive`);
+    }
+    if (!ended || at !== e.size) throw new Error(`${shown(e.name)}: damaged in the archive`);
+  }
+  const check = new ZipPassThrough('');
+  check.ondata = () => {};
+  check.push(data, true);
+  if (check.crc >>> 0 !== e.crc) throw new Error(`${shown(e.name)}: damaged in the archive`);
+  return data.slice();
 }
 
 // The files of an archive as [{ name, data }], and a line for each entry left out (a name the
-// programs cannot use). Throws with one line when the archive is damaged or past the bounds;
-// nothing is inflated then.
+// programs cannot use). Throws with one line when the archive is damaged or past the bounds
+// (found before anything is inflated).
 export function readArchive(bytes) {
   if (bytes.length > largestArchiveBytes) throw new Error(`${bytes.length} bytes, more than an archive of sets may be (${largestArchiveBytes})`);
-  if (usesZip64(bytes)) throw new Error('a zip64 archive, which sets never need');
-  const listed = [];
-  try {
-    unzipSync(bytes, { filter: (f) => { listed.push(f); return false; } });
-  } catch {
-    throw new Error('not a zip archive, or a damaged one');
-  }
-  const entries = listed.filter((f) => !f.name.endsWith('/'));  // folders hold nothing
+  const entries = directoryOf(bytes).filter((e) => !e.name.endsWith('/'));  // folders hold nothing
   let total = 0;
-  for (const f of entries) {
-    if (f.compression !== 0 && f.compression !== 8) throw new Error(`${shown(f.name)}: packed in a way this page cannot read`);
-    if (f.originalSize > largestFileBytes) throw new Error(`${shown(f.name)} would be ${f.originalSize} bytes, more than a file of a set may be (${largestFileBytes})`);
-    const packedOk = f.compression === 0 ? f.size === f.originalSize : f.size <= packedBound(f.originalSize);
-    if (!packedOk) throw new Error(`${shown(f.name)}: damaged in the archive (${f.size} bytes packed for ${f.originalSize})`);
-    total += f.originalSize;
+  for (const e of entries) {
+    if (e.method !== 0 && e.method !== 8) throw new Error(`${shown(e.name)}: packed in a way this page cannot read`);
+    if (e.size > largestFileBytes) throw new Error(`${shown(e.name)} would be ${e.size} bytes, more than a file of a set may be (${largestFileBytes})`);
+    const packedOk = e.method === 0 ? e.packed === e.size : e.packed <= packedBound(e.size);
+    if (!packedOk) throw new Error(`${shown(e.name)}: damaged in the archive (${e.packed} bytes packed for ${e.size})`);
+    total += e.size;
   }
   if (total > largestArchiveBytes) throw new Error(`its files would be ${total} bytes in all, more than an archive of sets may hold (${largestArchiveBytes})`);
 
   const skipped = [];
   const named = new Map();
-  for (const f of entries) {
-    const name = cleanName(f.name);
-    if (!name) skipped.push(`${shown(f.name)}: not a file name the programs can use`);
+  for (const e of entries) {
+    const name = cleanName(e.name);
+    if (!name) skipped.push(`${shown(e.name)}: not a file name the programs can use`);
     else if (named.has(name)) throw new Error(`two files named ${shown(name)}`);
-    else named.set(name, f);
+    else named.set(name, e);
   }
-  let inflated;
-  try {
-    const wanted = new Set([...named.values()].map((f) => f.name));
-    inflated = unzipSync(bytes, { filter: (f) => wanted.has(f.name) });
-  } catch {
-    throw new Error('damaged in the archive');
-  }
-  const files = [];
-  for (const [name, f] of named) {
-    const data = inflated[f.name];
-    // A stream that ends before its size is a damaged one.
-    if (!data || data.length !== f.originalSize) throw new Error(`${shown(f.name)}: damaged in the archive`);
-    files.push({ name, data });
-  }
-  return { files, skipped };
+  return { files: [...named].map(([name, e]) => ({ name, data: inflated(bytes, e) })), skipped };
 }
 
 // DOS dates run from 1980 to 2107 and fflate takes them to 2099.

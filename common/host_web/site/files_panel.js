@@ -22,10 +22,10 @@ export function download(blob, name) {
 // `files`: the kept directory (kept_files.js); `status(line)` shows a line.
 export function filesPanel(files, status) {
   const panel = $('files');
-  const body = $('list').createTBody();
+  const body = $('list');
   const none = document.createElement('p');
   none.textContent = 'No files yet.';
-  $('list').after(none);
+  body.after(none);
   const collator = new Intl.Collator();
   let order = [];  // the names as listed
   const rows = new Map();  // name -> its row
@@ -51,16 +51,24 @@ export function filesPanel(files, status) {
     return b;
   }
 
+  // A file's row: its name, its size, its buttons. Rows off the screen are not laid out, so a
+  // list of thousands opens at once.
   function row(f) {
-    const tr = document.createElement('tr');
-    tr.insertCell().textContent = f.name;
-    const size = tr.insertCell();
-    size.className = 'size';
-    size.textContent = f.size;
-    tr.insertCell().append(
+    const div = document.createElement('div');
+    div.className = 'file';
+    div.setAttribute('role', 'listitem');
+    const part = (className, ...content) => {
+      const span = document.createElement('span');
+      span.className = className;
+      span.append(...content);
+      div.append(span);
+    };
+    part('name', f.name);
+    part('size', String(f.size));
+    part('actions',
       button('⤓', 'Export ' + f.name, () => download(new Blob([files.read(f.name)]), f.name)),
       button('✕', 'Delete ' + f.name, () => remove(f.name)));
-    return tr;
+    return div;
   }
 
   // A set's button on the first of its files, when it has more than one.
@@ -68,7 +76,7 @@ export function filesPanel(files, status) {
     const names = [...(stems.get(stem) || [])].sort(collator.compare);
     for (const n of names) rows.get(n).querySelector('.set')?.remove();
     if (names.length < 2) return;
-    const actions = rows.get(names[0]).cells[2];
+    const actions = rows.get(names[0]).querySelector('.actions');
     const b = button('set', `Export the set ${stem} (one .zip)`, () => exportSet(stem));
     b.className = 'set';
     actions.insertBefore(b, actions.lastChild);
@@ -77,9 +85,9 @@ export function filesPanel(files, status) {
   function listRow(f) {
     const at = place(f.name);
     order.splice(at, 0, f.name);
-    const tr = row(f);
-    body.insertBefore(tr, body.children[at] || null);
-    rows.set(f.name, tr);
+    const div = row(f);
+    body.insertBefore(div, body.children[at] || null);
+    rows.set(f.name, div);
     const stem = stemOf(f.name);
     if (stem !== null) stems.set(stem, (stems.get(stem) || new Set()).add(f.name));
   }
@@ -99,14 +107,14 @@ export function filesPanel(files, status) {
     stems.clear();
     const listed = files.list().sort((a, b) => collator.compare(a.name, b.name));
     order = listed.map((f) => f.name);
-    const trs = listed.map(row);
-    body.append(...trs);
+    const divs = listed.map(row);
+    body.append(...divs);
     listed.forEach((f, i) => {
-      rows.set(f.name, trs[i]);
+      rows.set(f.name, divs[i]);
       const stem = stemOf(f.name);
       if (stem !== null) stems.set(stem, (stems.get(stem) || new Set()).add(f.name));
     });
-    for (const stem of stems.keys()) markSet(stem);
+    for (const [stem, names] of stems) if (names.size > 1) markSet(stem);
     stale = false;
   }
 
@@ -121,7 +129,7 @@ export function filesPanel(files, status) {
       const touched = new Set();
       for (const name of new Set(names)) {
         const f = files.info(name);
-        if (rows.has(name) && f) rows.get(name).cells[1].textContent = f.size;
+        if (rows.has(name) && f) rows.get(name).querySelector('.size').textContent = f.size;
         else if (rows.has(name)) unlistRow(name);
         else if (f) listRow(f);
         else continue;

@@ -188,8 +188,10 @@ export class KeptFiles {
       },
       syncfs: (mount, populate, done) => {
         this.#syncing++;
-        this.#enqueue(() => this.#writePending(true)).then(() => done(null), (err) => done(err)).finally(() => {
+        this.#enqueue(() => this.#writePending(true)).then(() => null, (err) => err).then((err) => {
+          // `done` runs the program on to its next wait: the fsync is over by then.
           this.#syncing--;
+          done(err);
           this.#takeIncoming();
         });
       },
@@ -202,9 +204,12 @@ export class KeptFiles {
     this.#pending.add(node.name);
     if (this.#scheduled) return;
     this.#scheduled = true;
-    // Run when the program gives the thread back: all it changed until then, in one write.
+    // Run when the program gives the thread back: all it changed until then, in one write. When
+    // it gave it back for an fsync, the fsync's own write takes them, and the program hears
+    // how that went.
     queueMicrotask(() => {
       this.#scheduled = false;
+      if (this.#syncing) return;
       this.#enqueue(() => this.#writePending(false)).catch((err) => this.report('Could not keep the files in this browser: ' + reason(err)));
     });
   }
@@ -258,6 +263,7 @@ export class KeptFiles {
       changes.set(name, node ? { data: bytesOf(this.#FS, node), mtime: node.timestamp } : null);
     }
     this.#pending.clear();
+    this.onChange([...changes.keys()]);
     return this.#write(changes, strict, true);
   }
 
