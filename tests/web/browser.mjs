@@ -189,7 +189,7 @@ async function inStore(page, db, name, records = null) {
     };
     let out = null;
     if (records) {
-      for (const [key, r] of Object.entries(records)) s.put(typeof r.data === 'string' ? { data: toBytes(r.data), mtime: r.mtime } : r, key);
+      for (const [key, r] of Object.entries(records)) s.put(r.data?.base64 !== undefined ? { data: toBytes(r.data.base64), mtime: r.mtime } : r, key);
     } else {
       const [keys, values] = await Promise.all([request(s.getAllKeys()), request(s.getAll())]);
       out = Object.fromEntries(keys.map((k, i) => [k, values[i]?.data instanceof Uint8Array ? toBase64(values[i].data) : null]));
@@ -213,7 +213,7 @@ export async function storedNames(page) {
 // Puts records (name -> { data: Buffer or any value, mtime }) into object store `name` of `db`.
 export async function putRecords(page, db, name, records) {
   const sent = Object.fromEntries(Object.entries(records).map(([k, r]) =>
-    [k, Buffer.isBuffer(r.data) ? { data: r.data.toString('base64'), mtime: r.mtime } : r]));
+    [k, Buffer.isBuffer(r.data) ? { data: { base64: r.data.toString('base64') }, mtime: r.mtime } : r]));
   await inStore(page, db, name, sent);
 }
 

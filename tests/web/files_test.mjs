@@ -239,3 +239,85 @@ test('an archive past the bounds is refused in one line and takes nothing; a goo
     await b.close();
   }
 });
+
+test('an import over a kept file asks first, and takes nothing when the answer is no', async () => {
+  const b = await launch();
+  try {
+    const page = await open(b.browser, server.url);
+    const questions = [];
+    let answer = true;
+    page.on('dialog', (d) => {
+      questions.push(d.message());
+      if (answer) d.accept();
+      else d.dismiss();
+    });
+    const first = Buffer.from('-1\n'.repeat(100));
+    await dropFiles(page, [{ name: 'cave.map', data: first }]);
+    await waitFor('the first import', async () => (await storedNames(page)).join() === 'cave.map');
+    assert.deepEqual(questions, [], 'nothing to replace yet');
+
+    const second = Buffer.from('7\n'.repeat(100));
+    answer = false;
+    await dropFiles(page, [{ name: 'cave.map', data: second }, { name: 'cave.dat', data: Buffer.alloc(660) }]);
+    await waitFor('the answer', async () => (await statusLine(page)) === 'Nothing imported.');
+    assert.deepEqual(questions, ['Replace cave.map with the imported files?']);
+    assert.deepEqual(Object.keys(await storedFiles(page)), ['cave.map']);
+    assert.ok((await storedFiles(page))['cave.map'].equals(first));
+
+    answer = true;
+    await dropFiles(page, [{ name: 'cave.map', data: second }]);
+    await waitFor('the replacement', async () => (await statusLine(page)) === 'Imported cave.map.');
+    assert.equal(questions.length, 2);
+    assert.ok((await storedFiles(page))['cave.map'].equals(second));
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await b.close();
+  }
+});
+
+test('the store the earlier pages left is moved over once', async () => {
+  const b = await launch();
+  try {
+    // The earlier pages' database, written as they wrote it, and one of those pages still open
+    // in another tab (it holds its database open).
+    const earlier = await b.browser.newPage();
+    await earlier.setRequestInterception(true);
+    earlier.on('request', (r) => r.respond({ status: 200, contentType: 'text/html', body: '<!doctype html><title>an earlier page</title>' }));
+    await earlier.goto(server.url + 'earlier.html');
+    const map = Buffer.from('-1\n'.repeat(10000));
+    await putRecords(earlier, 'pixane', 'files', {
+      'old.map': { data: map, mtime: Date.UTC(2024, 0, 1) },
+      'old.dat': { data: Buffer.alloc(660, 1), mtime: Date.UTC(2024, 0, 1) },
+      '../outside.map': { data: map, mtime: 0 },  // no name the page makes
+      'broken.inf': { data: 'not bytes', mtime: 0 },
+    });
+    await earlier.evaluate(() => new Promise((ok) => { const r = indexedDB.open('pixane', 1); r.onsuccess = () => { window.held = r.result; ok(); }; }));
+
+    let page = await open(b.browser, server.url);
+    await waitFor('the move', async () => (await statusLine(page)) !== '');
+    assert.equal(await statusLine(page), "Moved 2 files from this page's earlier store. Left out 2 records of the browser's store that are no files of this page.");
+    const moved = await storedFiles(page);
+    assert.deepEqual(Object.keys(moved).sort(), ['old.dat', 'old.map']);
+    assert.ok(moved['old.map'].equals(map));
+    await page.click('#toggle-files');
+    assert.deepEqual(await listed(page), ['old.dat', 'old.map']);
+
+    // Deleted here, the file stays deleted: the earlier store is not read again, even while
+    // the old tab keeps it from being removed.
+    page.on('dialog', (d) => d.accept());
+    await page.click('button[title="Delete old.dat"]');
+    await waitFor('the deletion', async () => (await storedNames(page)).join() === 'old.map');
+    await page.reload({ waitUntil: 'load' });
+    await page.waitForFunction(() => window.pixaneStats?.firstPictureMs !== null, { timeout: 15000 });
+    await sleep(300);
+    assert.deepEqual(await storedNames(page), ['old.map']);
+    assert.equal(await statusLine(page), '');
+
+    // Once the old tab has gone, the earlier database goes too.
+    await earlier.close();
+    await waitFor('the earlier database removed', () => page.evaluate(async () => !(await indexedDB.databases()).some((d) => d.name === 'pixane')));
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await b.close();
+  }
+});

@@ -42,10 +42,11 @@ export class KeptFiles {
   constructor(report) {
     this.report = report;
     this.onChange = () => {};
-    this.#loaded = Store.open().then(async ({ store, moved }) => {
+    this.#loaded = Store.open().then(async ({ store, moved, damaged: leftBehind }) => {
       this.#store = store;
       store.onTold((names) => this.#told(names));  // before the read: nothing is missed
-      const { entries, damaged } = await store.readAll();
+      const { entries, damaged: found } = await store.readAll();
+      const damaged = leftBehind + found;
       const lines = [];
       if (moved) lines.push(`Moved ${moved} files from this page's earlier store.`);
       if (damaged) lines.push(`Left out ${damaged} records of the browser's store that are no files of this page.`);

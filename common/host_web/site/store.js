@@ -38,16 +38,17 @@ export function reason(err) {
   return err?.message || err?.name || String(err);
 }
 
+// { moved, damaged }: the files moved over, the records left out.
 async function moveOldStore(db) {
   const there = indexedDB.databases ? (await indexedDB.databases()).some((d) => d.name === oldDbName) : true;
-  if (!there) return 0;
-  let found = new Map();
+  if (!there) return { moved: 0, damaged: 0 };
+  let found = { entries: new Map(), damaged: 0 };
   if (!(await db.get(metaStore, movedKey))) {
     const old = await openDB(oldDbName);  // as it is: no upgrade
     if (old.objectStoreNames.contains(filesStore)) {
       const t = old.transaction(filesStore);
       const [keys, values] = await Promise.all([t.store.getAllKeys(), t.store.getAll()]);
-      found = recordsOf(keys, values).entries;
+      found = recordsOf(keys, values);
     }
     old.close();
   }
@@ -55,7 +56,7 @@ async function moveOldStore(db) {
   const t = db.transaction([filesStore, metaStore], 'readwrite');
   // Another tab may have moved them meanwhile; a file kept here already is the newer one.
   if (!(await t.objectStore(metaStore).get(movedKey))) {
-    for (const [name, entry] of found) {
+    for (const [name, entry] of found.entries) {
       if ((await t.objectStore(filesStore).getKey(name)) !== undefined) continue;
       t.objectStore(filesStore).put(entry, name);
       moved++;
@@ -65,7 +66,7 @@ async function moveOldStore(db) {
   await t.done;
   // Removed once the earlier pages still open in other tabs let go of it.
   deleteDB(oldDbName).catch(() => {});
-  return moved;
+  return { moved, damaged: found.damaged };
 }
 
 export class Store {
@@ -77,7 +78,8 @@ export class Store {
     this.#db = db;
   }
 
-  // Opens the store, moving the earlier pages' files over the first time; { store, moved }.
+  // Opens the store, moving the earlier pages' files over the first time; { store, moved,
+  // damaged } (the earlier pages' records that were no files).
   static async open() {
     let store = null;
     const db = await openDB(dbName, 1, {
@@ -92,8 +94,7 @@ export class Store {
       },
     });
     store = new Store(db);
-    const moved = await moveOldStore(db);
-    return { store, moved };
+    return { store, ...(await moveOldStore(db)) };
   }
 
   // Every file: { entries: Map name -> entry, damaged: records that are no file of this page }.
