@@ -20,8 +20,9 @@ run: build
 
 # The suite runs twice: built with AddressSanitizer and UndefinedBehaviorSanitizer (any report
 # fails the run; the real-window tests are left to the plain build), then plainly, last, so that
-# ctest's closing summary is the plain run's.
-test: build sanitize-build
+# ctest's closing summary is the plain run's. The engine tests (pixsheet's atlas in Phaser) take
+# their packages from tests/web.
+test: build sanitize-build tests/web/node_modules/.package-lock.json
 	@cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 		ctest --output-on-failure -j $(JOBS) -LE window
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -34,6 +35,7 @@ sanitize-build: deps
 bench: build
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@$(BUILD)/bench/pc_bench
+	@bench/headless/headless_bench.sh $(BUILD)
 	@bench/window/window_bench.sh $(BUILD)
 
 demo: build

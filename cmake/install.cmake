@@ -5,7 +5,7 @@
 # share/applications/        one desktop entry per program
 # share/icons/hicolor/*/apps the editor's icon, drawn in the editor itself (docs/icon/)
 # share/doc/pixane/          the README, the user guide, the file formats, the headless host,
-#                            pixsheet's guide and the licence
+#                            pixsheet's guide, HACKING.md, the pictures and the licence
 include(GNUInstallDirs)
 
 add_subdirectory(docs ${CMAKE_BINARY_DIR}/docs)
@@ -23,20 +23,31 @@ foreach(size IN LISTS PIXANE_ICON_SIZES)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
           RENAME pixane.png)
 endforeach()
-install(FILES README.md docs/user-guide.md docs/file-formats.md docs/headless.md
+# The documents of docs/ go to the top of the documentation's folder, beside the README, whose
+# installed copy has its links made to match (cmake/installed_readme.cmake).
+file(RELATIVE_PATH man_from_doc ${CMAKE_INSTALL_FULL_DOCDIR} ${CMAKE_INSTALL_FULL_MANDIR}/man1)
+set(installed_readme ${CMAKE_BINARY_DIR}/docs/README.md)
+add_custom_command(OUTPUT ${installed_readme}
+  COMMAND ${CMAKE_COMMAND} -DREADME=${CMAKE_SOURCE_DIR}/README.md -DOUTPUT=${installed_readme}
+          -DMAN_DIR=${man_from_doc} -P ${CMAKE_SOURCE_DIR}/cmake/installed_readme.cmake
+  DEPENDS ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/cmake/installed_readme.cmake
+  VERBATIM)
+add_custom_target(installed_readme ALL DEPENDS ${installed_readme})
+install(FILES ${installed_readme} HACKING.md docs/user-guide.md docs/file-formats.md docs/headless.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 if(TARGET pixsheet)
   install(FILES docs/pixsheet.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
-# The guide's pictures, where its links look for them.
+# The pictures, where the links look for them: the screenshots and moving pictures, the page.
 install(DIRECTORY docs/screenshots/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/screenshots
-        FILES_MATCHING PATTERN "*.png")
-install(FILES docs/examples/stdobj.c DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+        FILES_MATCHING PATTERN "*.png" PATTERN "*.webp")
+install(FILES docs/web/page.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/web)
+install(FILES docs/examples/stdobj.c docs/examples/bankview.c docs/examples/sprite.c DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 # A Debian package names its licence file "copyright".
 install(FILES COPYING DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)
 
 # The package. Its Depends come from dpkg-shlibdeps (dpkg-dev), which reads the libraries the
-# installed programs really link: SDL2, libpng, for pixsheet giflib, expat and zstd, the C and C++
+# installed programs really link: SDL2, libpng, giflib and libwebp, for pixsheet expat and zstd, the C and C++
 # runtimes.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME pixane)
@@ -50,8 +61,9 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
 in four small files. The sample players anim and num show how a program
 loads the sprites. The three programs behave as they did under DOS in
 1997, on an emulated PC in a window. pixsheet turns the editor's files
-into sprite sheets, layout pictures and tile maps for other editors, and
-sheets and Tiled maps back into the editor's files.")
+into sprite sheets, layout pictures and tile maps for other editors,
+atlases, animations and C arrays for games, and sheets and Tiled maps
+back into the editor's files.")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -8,8 +8,10 @@
 namespace {
 
 constexpr std::int32_t picture_bytes = 64000;
-// The working-copy pixel of cell (acym, acxm): the zoomed grid starts at cell (13, 10).
-constexpr std::int32_t copy_pixel_base = working_copy - 320 * 13 - 10;
+using screen_map::cell_pitch;
+
+// The working-copy pixel of cell (acym, acxm), whose pixel (0, 0) is the grid's first cell.
+constexpr std::int32_t copy_pixel_base = screen_map::working_copy - 320 * screen_map::grid_acym - screen_map::grid_acxm;
 
 // The 18 x 18 save-under block serves the 6 x 6 box and the layout screen's 16 x 16 cursor.
 constexpr int save_side = 18;
@@ -48,7 +50,8 @@ void set_layout_cell(std::int16_t value) {
 void PutColor() {
     for (int c = 1; c <= 255; ++c) {
         const int k = c - 1;
-        const std::int32_t base = 322 + 1600 * (k / 63) + 5 * (k % 63);
+        const std::int32_t base =
+            screen_map::strip + 320 * cell_pitch * (k / screen_map::strip_row) + cell_pitch * (k % screen_map::strip_row);
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 4; ++x) screen[base + 320 * y + x] = static_cast<std::uint8_t>(c);
     }
@@ -58,10 +61,11 @@ void DrawGrid() {
     // XOR, so a second call takes the lines away again and the crossings, XORed twice, keep
     // their colour.
     const std::uint8_t v = low_byte(txy);
+    constexpr int x0 = screen_map::grid_lines_column, y0 = screen_map::grid_lines_line, span = screen_map::grid_span;
     for (int jl = 0; jl <= 16; ++jl)
-        for (int x = 50; x < 130; ++x) screen[320 * (64 + 5 * jl) + x] ^= v;
+        for (int x = x0; x < x0 + span; ++x) screen[320 * (y0 + cell_pitch * jl) + x] ^= v;
     for (int i = 0; i <= 16; ++i)
-        for (int y = 64; y < 144; ++y) screen[320 * y + 50 + 5 * i] ^= v;
+        for (int y = y0; y < y0 + span; ++y) screen[320 * y + x0 + cell_pitch * i] ^= v;
 }
 
 void BoxImage() {
@@ -86,7 +90,7 @@ void PutImage() {
 
 void SaveLastImage() {
     for (int r = 0; r < 16; ++r)
-        for (int c = 0; c < 16; ++c) undoarea[16 * r + c] = screen[working_copy + 320 * r + c];
+        for (int c = 0; c < 16; ++c) undoarea[16 * r + c] = screen[screen_map::working_copy + 320 * r + c];
     lso = 1;
 }
 

@@ -97,13 +97,18 @@ struct KeyCommand {
     std::uint8_t character;
     bool (*when)();  // nullptr: always
     void (*action)();
+    // The command asks its questions over the editor's screen, the working copy untouched until
+    // they are answered: while it waits, the working copy is still the object being edited, and
+    // a rescue stores it (wcshown). The commands that wait with something else in its place (the
+    // help, the layout screen, the view of all objects, the preview) store it before they do.
+    bool asks_over_copy = false;
 };
 
 constexpr KeyCommand key_table[] = {
-    {0x01, 0x1B, nullptr, [] { ext = 0; quitprog(); }},                   // Esc
+    {0x01, 0x1B, nullptr, [] { ext = 0; quitprog(); }, true},             // Esc
     {0x3B, 0x00, nullptr, help},                                           // F1
-    {0x3C, 0x00, nullptr, [] { store(); copyshapeRC(); }},                 // F2
-    {0x3F, 0x00, nullptr, SaveRow},                                        // F5
+    {0x3C, 0x00, nullptr, [] { store(); copyshapeRC(); }, true},           // F2
+    {0x3F, 0x00, nullptr, SaveRow, true},                                  // F5
     {0x48, 0x00, nullptr, [] { oc -= 320; shift_sequence(); }},            // Up
     {0x50, 0x00, nullptr, [] { oc += 320; shift_sequence(); }},            // Down
     {0x4D, 0x00, nullptr, [] { oc += 1; shift_sequence(); }},              // Right
@@ -112,14 +117,14 @@ constexpr KeyCommand key_table[] = {
     {0x1E, 0x61, nullptr, [] { store(); Animate(); }},                     // a
     {0x22, 0x67, nullptr, DrawGrid},                                       // g
     {0x42, 0x00, nullptr, layout},                                         // F8
-    {0x2E, 0x63, nullptr, copyshape},                                      // c
+    {0x2E, 0x63, nullptr, copyshape, true},                                // c
     {0x12, 0x65, nullptr, EraseObject},                                    // e
-    {0x21, 0x66, nullptr, [] { store(); flipshape(); store(); regrid(); }},  // f
+    {0x21, 0x66, nullptr, [] { store(); flipshape(); store(); regrid(); }, true},  // f
     {0x49, 0x00, [] { return rw > 0; }, row_up},                           // PgUp
     {0x51, 0x00, [] { return rw < 9; }, row_down},                         // PgDn
     {0x2F, 0x76, nullptr, [] { store(); draw_screen(rw, sp); }},           // v
-    {0x1F, 0x73, nullptr, [] { filewrite2(); }},                           // s
-    {0x26, 0x6C, nullptr, [] { fileread2(); sp = 0; rw = 0; load(); regrid(); }},  // l
+    {0x1F, 0x73, nullptr, [] { filewrite2(); }, true},                     // s
+    {0x26, 0x6C, nullptr, [] { fileread2(); sp = 0; rw = 0; load(); regrid(); }, true},  // l
     {0x4A, 0x2D, [] { return sp > 0; }, [] { object_step(-1); }},          // keypad -
     {0x4E, 0x2B, [] { return sp < 9; }, [] { object_step(+1); }},          // keypad +
 };
@@ -142,9 +147,7 @@ void dispatch() {
     for (const KeyCommand& row : key_table) {
         if (hc != row.scan || lc != row.character) continue;
         if (row.when != nullptr && !row.when()) continue;
-        // A command may put something else on the screen (the help, the layout, the view of
-        // all objects); it stores the working copy before it does.
-        wcshown = 0;
+        wcshown = row.asks_over_copy ? 1 : 0;
         row.action();
         wcshown = 1;
         break;
@@ -184,7 +187,7 @@ void Calc_Coords() {
     xm = static_cast<std::int16_t>(xm / 2);
     acxm = static_cast<std::int16_t>(xm / sval);
     acym = static_cast<std::int16_t>(ym / sval);
-    xm = static_cast<std::int16_t>(acxm * sval + 1);
+    xm = static_cast<std::int16_t>(acxm * sval + screen_map::snap_inset);
     ym = static_cast<std::int16_t>(acym * sval);
     val = static_cast<std::uint16_t>(ym * 320 + xm);
 }
@@ -198,7 +201,6 @@ void Init_Screen() {
 }
 
 void quitprog() {
-    wcshown = 1;  // the question is asked over the editor's screen as it stands
     dos::gotoxy(2, 25);
     dos::printf("Are You Sure?(Y/N)");
     // Only the lower-case answers count; every other key is taken and ignored.

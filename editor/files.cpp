@@ -115,7 +115,9 @@ int fileread2() {
     }
 
     // Only now, with all three files open, does the bank give way to them: a mistyped name
-    // or a missing file costs nothing.
+    // or a missing file costs nothing. From here the working copy is no record's until the
+    // command loads object 0 into it.
+    wcshown = 0;
     ClearData();
     read_map_stream(mapin);
     read_dat_image(read_up_to(indata, sizeof animobjects));

@@ -101,7 +101,7 @@ void layout_screen() {
     gb = 61;
     gc = 144;
     gd = 126;
-    sval = 5;
+    sval = screen_map::cell_pitch;
     animscreen = 0;
 }
 

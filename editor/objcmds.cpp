@@ -95,5 +95,5 @@ void EraseObject() {
 // and redraws the grid. The snapshot stays, so u gives the same image every time.
 void UndoLastChange() {
     for (int r = 0; r < 16; ++r)
-        for (int c = 0; c < 16; ++c) screen[working_copy + 320 * r + c] = undoarea[16 * r + c];
+        for (int c = 0; c < 16; ++c) screen[screen_map::working_copy + 320 * r + c] = undoarea[16 * r + c];
 }

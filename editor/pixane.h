@@ -8,6 +8,7 @@
 #include <span>
 
 #include "dos.h"
+#include "screen_map.h"
 
 static_assert(std::endian::native == std::endian::little, "the data files are little-endian images");
 
@@ -66,8 +67,7 @@ void pointslot(int row, int position);
 
 // --- the screen -----------------------------------------------------------------------------
 
-// The working copy's place on the screen: line 113, column 270; pixel (r, c) at + 320r + c.
-inline constexpr std::int32_t working_copy = 36430;
+// Where the strip, the grid and the working copy lie: screen_map.h.
 
 extern const dos::FarPtr screen;     // the frame buffer, A000:0000
 extern std::uint8_t* savearea;       // the cursor's save-under block, 350 bytes (Init_Screen)
@@ -100,7 +100,7 @@ extern std::int16_t rc;       // the last key word read: scan code high, charact
 extern std::int16_t hc;       // the last key's scan code; cleared after every key
 extern std::int16_t lc;       // the last key's character code; cleared after every key
 extern std::int32_t oc;       // where move_shape draws; toc but inside an arrow-key shift
-extern std::int32_t toc;      // the working copy's home, working_copy; never changes
+extern std::int32_t toc;      // the working copy's home, screen_map::working_copy; never changes
 extern std::int32_t vc;       // top-left of the 18 x 18 box EraseOverflow clears; never changes
 extern std::int16_t saveblk;  // sp kept across the layout screen (F8)
 extern std::int16_t saverw;   // rw kept across the layout screen (F8)
@@ -111,7 +111,7 @@ extern std::int16_t animscreen;  // 1 while the layout background animates (a on
 extern std::int16_t obj1s;    // first frame of the background animation, object 35; fixed
 extern std::int16_t obj1e;    // last frame of the background animation, object 37; fixed
 extern std::int16_t newobj;   // the value the animation gives the cell in hand (AnimObject draws it)
-extern std::int16_t wcshown;  // 1: the working copy on the screen is the current object (main loop, quit question)
+extern std::int16_t wcshown;  // 1: the working copy on the screen is the current object (main loop, the questions over it)
 extern std::int16_t boxup;    // 1: the cursor box is on the screen, savearea holds what it covers
 
 // Every variable above, by name and place, listed once beside their definitions, for whoever
@@ -179,7 +179,7 @@ int filewrite2();
 int fileread2();
 void SaveRow();
 
-// the rescue set, kept when the editor is stopped from outside (rescue.cpp)
+// the rescue set, kept when the editor is stopped from outside; the stop handler (rescue.cpp)
 void rescue();
 
 // layout screen

@@ -18,11 +18,11 @@ const dos::FarPtr screen = dos::MK_FP(0xA000, 0);
 std::uint8_t* savearea = nullptr;
 
 std::int16_t sp = 0, rw = 0, j = 2, ext = 0, lso = 0, chkdrw = 0, layout = 0;
-std::int16_t ga = 47, gb = 61, gc = 144, gd = 126, sval = 5, txy = 24, stx = 30, sty = 4;
+std::int16_t ga = 47, gb = 61, gc = 144, gd = 126, sval = screen_map::cell_pitch, txy = 24, stx = 30, sty = 4;
 std::int16_t xm = 0, ym = 0, button = 0, acxm = 0, acym = 0;
 std::uint16_t val = 0;
 std::int16_t rc = 0, hc = 0, lc = 0;
-std::int32_t oc = working_copy, toc = working_copy, vc = working_copy - 320 - 1;
+std::int32_t oc = screen_map::working_copy, toc = screen_map::working_copy, vc = screen_map::working_copy - 320 - 1;
 std::int16_t saveblk = 0, saverw = 0;
 std::int16_t lox = 0, loy = 0, scrollx = 0, animscreen = 0;
 std::int16_t obj1s = 35, obj1e = 37, newobj = 0;

@@ -32,7 +32,7 @@ void flipshape() {
     for (int r = 0; r < 16; ++r)
         for (int c = 0; c < 16; ++c) {
             const int from = top_bottom ? 16 * (15 - r) + c : 16 * r + 15 - c;
-            screen[working_copy + 320 * r + c] = cur.shp[from];
+            screen[screen_map::working_copy + 320 * r + c] = cur.shp[from];
         }
 }
 

@@ -4,10 +4,11 @@
 
 namespace {
 
-constexpr std::int32_t grid_cells = 20851;    // cell (r, c) at + 1600r + 5c, 4 x 4 pixels
+using screen_map::cell_pitch;
 
+// Zoomed-grid cell (r, c): 4 x 4 pixels.
 void fill_cell(int r, int c, std::uint8_t colour) {
-    const std::int32_t base = grid_cells + 1600 * r + 5 * c;
+    const std::int32_t base = screen_map::grid_cells + 320 * cell_pitch * r + cell_pitch * c;
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 4; ++x) screen[base + 320 * y + x] = colour;
 }
@@ -26,13 +27,13 @@ void version_line() {
 void nextshape(int row, int object) {
     fshape& record = objrec(row, object);
     for (int r = 0; r < 16; ++r)
-        for (int c = 0; c < 16; ++c) record.shp[16 * r + c] = screen[working_copy + 320 * r + c];
+        for (int c = 0; c < 16; ++c) record.shp[16 * r + c] = screen[screen_map::working_copy + 320 * r + c];
 }
 
 void placeshape(int row, int object) {
     const fshape& record = objrec(row, object);
     for (int r = 0; r < 16; ++r)
-        for (int c = 0; c < 16; ++c) screen[working_copy + 320 * r + c] = record.shp[16 * r + c];
+        for (int c = 0; c < 16; ++c) screen[screen_map::working_copy + 320 * r + c] = record.shp[16 * r + c];
 }
 
 void Draw_Data_to_Grid(int row, int object) {
@@ -44,7 +45,7 @@ void Draw_Data_to_Grid(int row, int object) {
 
 void clearshape() {
     for (int r = 0; r < 16; ++r)
-        for (int c = 0; c < 16; ++c) screen[working_copy + 320 * r + c] = 0;
+        for (int c = 0; c < 16; ++c) screen[screen_map::working_copy + 320 * r + c] = 0;
 }
 
 void cleargrid() {

@@ -1,16 +1,30 @@
 #include "host_kit/capture.h"
 
-#include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 
-#include "host_kit/capture_formats.h"
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
 #include "pc/render.h"
 #include "pc/timing.h"
 
 namespace host_kit {
 
+namespace {
+
+// The line for the user: "FILE: cannot write the capture (why)".
 std::string cannot_write_capture(const std::filesystem::path& path, const std::string& why) {
     return path.string() + ": cannot write the capture (" + why + ")";
 }
+
+// Created or emptied, readable by all as any file the user makes; a descriptor, or -1 with errno.
+int open_capture_file(const std::filesystem::path& path) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+}
+
+}  // namespace
 
 void render_capture_frame(const pc::Frame& frame, std::vector<std::uint32_t>& out) {
     static thread_local pc::Image image;
@@ -33,13 +47,60 @@ bool end_of_run(Capture& capture, std::uint64_t t_ns, const pc::Frame& last, std
     return capture.add(pc::frame_start_ns(next), last, error) && capture.finish(pc::frame_start_ns(next + 1), error);
 }
 
+Capture::Capture(std::filesystem::path path, int fd, std::unique_ptr<moving_picture::Writer> writer)
+    : path_(std::move(path)), fd_(fd), writer_(std::move(writer)) {}
+
+Capture::~Capture() {
+    writer_.reset();
+    if (fd_ >= 0) ::close(fd_);
+}
+
 std::unique_ptr<Capture> Capture::start(const std::filesystem::path& path, std::uint64_t t_ns, const pc::Frame& frame,
                                         std::string& error) {
-    const std::string ext = path.extension().string();
-    if (ext == ".gif") return start_gif(path, t_ns, frame, error);
-    if (ext == ".webp") return start_webp(path, t_ns, frame, error);
-    error = cannot_write_capture(path, "only .gif and .webp");
-    return nullptr;
+    const auto format = moving_picture::format_for(path);
+    if (!format) {
+        error = cannot_write_capture(path, "only .gif and .webp");
+        return nullptr;
+    }
+    const int fd = open_capture_file(path);
+    if (fd < 0) {
+        error = cannot_write_capture(path, std::strerror(errno));
+        return nullptr;
+    }
+    moving_picture::Shape shape;
+    shape.width = capture_width;
+    shape.height = capture_height;
+    // The 5:6 pixel of mode 0x13, which a 640 x 400 picture has too.
+    shape.gif_aspect_byte = moving_picture::gif_aspect_5_6;
+    auto writer = moving_picture::Writer::start(*format, fd, std::move(shape), error);
+    if (!writer) {
+        ::close(fd);
+        error = cannot_write_capture(path, error);
+        return nullptr;
+    }
+    auto capture = std::make_unique<Capture>(path, fd, std::move(writer));
+    if (!capture->add(t_ns, frame, error)) return nullptr;
+    return capture;
+}
+
+bool Capture::add(std::uint64_t t_ns, const pc::Frame& frame, std::string& error) {
+    render_capture_frame(frame, rendered_);
+    if (writer_->add(t_ns, std::span<const std::uint32_t>(rendered_), error)) return true;
+    error = cannot_write_capture(path_, error);
+    return false;
+}
+
+bool Capture::finish(std::uint64_t t_ns, std::string& error) {
+    bool ok = writer_->finish(t_ns, error);
+    writer_.reset();
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = std::strerror(errno);
+    }
+    if (!ok) error = cannot_write_capture(path_, error);
+    return ok;
 }
 
 }  // namespace host_kit

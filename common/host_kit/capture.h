@@ -12,39 +12,42 @@
 #include <string>
 #include <vector>
 
+#include "moving_picture/moving_picture.h"
 #include "pc/frame.h"
 
 namespace host_kit {
 
 inline constexpr int capture_width = 640;
 inline constexpr int capture_height = 400;
-// GIF's pixel aspect byte for the 5:6 pixel of a 640 x 400 picture on a 4:3 screen:
-// (38 + 15) / 64 = 0.83 (WebP has no such field).
-inline constexpr std::uint8_t gif_aspect_byte = 38;
-// Browsers show a GIF frame shorter than 2 hundredths for a tenth of a second instead.
-inline constexpr int gif_shortest_delay_cs = 2;
 
+// The picture, its timing and its files are the moving-picture writer's (common/moving_picture),
+// shared with pixsheet; a capture gives it the machine's frames at capture size and the
+// machine's times.
 class Capture {
 public:
     // Creates `path` (.gif or .webp) and takes `frame`, the picture as it stands at `t_ns`, as
     // its first frame. Nothing, and `error` set to a line for the user, when it cannot.
     static std::unique_ptr<Capture> start(const std::filesystem::path& path, std::uint64_t t_ns, const pc::Frame& frame,
                                           std::string& error);
-    virtual ~Capture() = default;
+    // What start made: the file open on `fd`, which the capture closes.
+    Capture(std::filesystem::path path, int fd, std::unique_ptr<moving_picture::Writer> writer);
+    ~Capture();
+    Capture(const Capture&) = delete;
+    Capture& operator=(const Capture&) = delete;
 
     // The frame that starts at `t_ns` (not before the one before). False, with `error` set,
     // once the file cannot be written.
-    virtual bool add(std::uint64_t t_ns, const pc::Frame& frame, std::string& error) = 0;
+    bool add(std::uint64_t t_ns, const pc::Frame& frame, std::string& error);
     // Ends the picture at `t_ns` and closes the file. False, with `error` set, when it failed.
-    virtual bool finish(std::uint64_t t_ns, std::string& error) = 0;
+    bool finish(std::uint64_t t_ns, std::string& error);
 
     const std::filesystem::path& path() const { return path_; }
 
-protected:
-    explicit Capture(std::filesystem::path path) : path_(std::move(path)) {}
-
 private:
     std::filesystem::path path_;
+    int fd_;
+    std::unique_ptr<moving_picture::Writer> writer_;
+    std::vector<std::uint32_t> rendered_;
 };
 
 // The run has ended at `t_ns` with the screen `last`, which no frame boundary may have shown

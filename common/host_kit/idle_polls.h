@@ -5,10 +5,12 @@
 // A keyboard or mouse poll loop that has found nothing this many times in a row is waiting for
 // input: from then on each of its polls lasts until the next input or the next frame boundary,
 // whichever is first. What the program sees does not change (an input still arrives at a poll,
-// and nothing else it polls changes without input); only the emptiness costs less. No poll waits
-// while a mouse button is held: a stroke must see every move as it comes, and the editor's loop
-// does something on every pass then (the colour mark blinks at each). Nor does a read of the
-// retrace port: its pulse is shorter than a frame.
+// and nothing else it polls changes without input); only the emptiness costs less. While a
+// mouse button is held, a loop that polls the mouse waits at its mouse poll only: that wait ends
+// at the next move, so a stroke sees every move as it comes, where a keyboard poll's wait would
+// let it wait for the frame. (A loop that does something at every pass, as the editor's colour
+// mark blinks at each while the button is held, does it fewer times.) A read of the retrace
+// port never waits: its pulse is shorter than a frame.
 
 #include "host.h"
 
@@ -21,15 +23,21 @@ public:
     // A poll of this kind found nothing new; true when it should last until the next input or
     // frame boundary.
     bool idle(pc::PollKind kind, bool button_down) {
-        if (kind == pc::PollKind::port || button_down) return false;
+        if (kind == pc::PollKind::port) return false;
+        if (kind == pc::PollKind::mouse) mouse_polled_ = true;
         if (count_ < before_waiting) ++count_;
-        return count_ >= before_waiting;
+        if (count_ < before_waiting) return false;
+        return !(button_down && kind == pc::PollKind::keyboard && mouse_polled_);
     }
     // The program got input or waited.
-    void reset() { count_ = 0; }
+    void reset() {
+        count_ = 0;
+        mouse_polled_ = false;
+    }
 
 private:
     int count_ = 0;
+    bool mouse_polled_ = false;  // the loop polls the mouse too
 };
 
 }  // namespace host_kit

@@ -5,10 +5,24 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
+#include <string_view>
 
 #include "pc/keys.h"
 
 namespace host_kit {
+
+// A key's place on the keyboard: its USB HID usage, the US key there (nothing for a key the PC
+// keyboard has no word for: the modifiers, the locks), and the browsers' name of the place
+// (KeyboardEvent.code; empty where they have none of their own).
+struct KeyPosition {
+    std::uint16_t usage;
+    std::optional<pc::Key> key;
+    std::string_view code;
+};
+
+// Every place the hosts know, in the order of their usages.
+std::span<const KeyPosition> key_positions();
 
 // The US key at this position, or nothing for a key the PC keyboard has no word for (the
 // modifiers, the locks, the multimedia keys).

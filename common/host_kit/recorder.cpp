@@ -101,6 +101,11 @@ void Recorder::mouse(std::uint64_t t_ns, const MouseState& s) {
     buttons_ = s.buttons;
 }
 
+void Recorder::pulled_up(std::uint64_t t_ns) {
+    note("at " + script_time(t_ns) +
+         " the program fell behind the real clock and its clock was pulled up: a replay may part from the run here");
+}
+
 void Recorder::end(std::uint64_t t_ns, int status) {
     note("the program ended with status " + std::to_string(status));
     at(t_ns);

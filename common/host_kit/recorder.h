@@ -15,30 +15,31 @@
 #include <memory>
 #include <string>
 
+#include "host_kit/input_log.h"
 #include "host_kit/mouse_feed.h"
 #include "pc/keys.h"
 
 namespace host_kit {
 
-class Recorder {
+class Recorder final : public InputLog {
 public:
     // Creates the script and writes `comment` as its first line. Nothing, and `error` set to a
     // line for the user, when the file cannot be created or written (a directory, no such
     // folder, no right, a full disk).
     static std::unique_ptr<Recorder> open(const std::filesystem::path& path, const std::string& comment,
                                           std::string& error);
-    ~Recorder();
+    ~Recorder() override;
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
 
-    // A key that went into the BIOS buffer at `t_ns`, with the lock keys as they stood.
-    void key(std::uint64_t t_ns, pc::Key key, bool shift, bool caps_lock, bool num_lock);
-    // The mouse state a poll at `t_ns` read.
-    void mouse(std::uint64_t t_ns, const MouseState& state);
+    void key(std::uint64_t t_ns, pc::Key key, bool shift, bool caps_lock, bool num_lock) override;
+    void mouse(std::uint64_t t_ns, const MouseState& state) override;
+    // A comment: a replay may part from the run here.
+    void pulled_up(std::uint64_t t_ns) override;
+    // The script runs on until then, and says what status the program ended with.
+    void end(std::uint64_t t_ns, int status) override;
     // A comment line.
     void note(const std::string& text);
-    // The program ended at `t_ns`: the script runs on until then.
-    void end(std::uint64_t t_ns, int status);
 
     // Empty while every line has reached the file; else a line for the user saying why the
     // recording stops short (the lines after the first that failed are not written).

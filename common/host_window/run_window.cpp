@@ -17,15 +17,46 @@
 #include "host_window/sdl_speaker.h"
 #include "host_window/stop_signals.h"
 #include "host_window/window_host.h"
-#include "host_window/window_loop.h"
+#include "host_window/x11_window.h"
 #include "pc/machine.h"
-#include "pc/timing.h"
 
 namespace window {
 
 namespace {
 
-constexpr std::uint64_t first_frame_lead_ns = 2'000'000;
+constexpr int display_lost_status = 1;
+
+// The program in the window, for an end that comes from Xlib rather than from the loop.
+struct Running {
+    const char* program = "";
+    pc::Machine* machine = nullptr;  // while the program runs
+    WindowHost* host = nullptr;
+    int status = display_lost_status;  // once it has ended, its status
+};
+Running running;
+
+// While it lives, the program runs in the window.
+struct RunningScope {
+    RunningScope(const char* program, pc::Machine& machine, WindowHost& host) { running = {program, &machine, &host}; }
+    ~RunningScope() { running.machine = nullptr; }
+    RunningScope(const RunningScope&) = delete;
+    RunningScope& operator=(const RunningScope&) = delete;
+};
+
+// The X server went away. Nothing can be shown or read any more, and the Xlib call that found
+// it out cannot be returned to: the program's stop handler runs here (the editor keeps its
+// work), the host ends as at any end, and so does the process. After the program's own end
+// (SDL closing the window), its status stands.
+void display_lost(const char* display_name) {
+    std::fprintf(stderr, "%s: the connection to the display %s was lost\n", running.program, display_name);
+    int status = running.status;
+    if (running.machine != nullptr) {
+        running.machine->run_stop_handler();
+        status = running.host->finish(display_lost_status);
+    }
+    std::fflush(nullptr);
+    std::_Exit(status);
+}
 
 host_kit::Aspect aspect_from_environment() {
     const char* a = std::getenv("PIXANE_ASPECT");
@@ -115,17 +146,19 @@ int run_window(const char* program_name) {
             SDL_Quit();
             return no_window(program_name, error);
         }
-        // The display was refreshing long before the program started; had the machine come on
-        // with it, its first picture would wait a whole frame. It comes on most of a frame
-        // earlier, so the first frame ends just after the program has drawn its first screen.
-        const host_kit::RealClock clock(pc::frame_start_ns(1) - first_frame_lead_ns);
+        const host_kit::RealClock clock(host_kit::live_clock_start_ns());
         SdlSpeaker speaker(clock);
         WindowHost host(program_name, *screen, speaker, clock, std::move(remaps));
         host.record_to(recorder.get());
-        pc::Machine machine(host);
+        pc::Machine machine(host.host());
         catch_stop_signals();
-        // A fault at the top, too, lets the program keep what it holds before the process ends.
-        status = host.finish(pc::run_program(machine, pc::OnFault::stop_handler));
+        {
+            const RunningScope in_window(program_name, machine, host);
+            on_display_lost(display_lost);
+            // A fault at the top, too, lets the program keep what it holds before the process ends.
+            status = pc::run_program(machine, pc::OnFault::stop_handler);
+        }
+        status = running.status = host.finish(status);
     }
     SDL_Quit();
     return status;

@@ -1,27 +1,18 @@
 #pragma once
-// What a key of the window's keyboard does: a key for the program, or one of the host's own
-// (F11 and Alt+Enter switch full screen, F12 takes a screenshot, Shift+F12 starts and stops a
-// capture; the program never sees them).
+// SDL's keys and mouse buttons as the host kit takes them: a key as its place, the character
+// the layout prints on it, the modifiers and what PIXANE_KEYS makes of it (what it then does is
+// host_kit::key_action's to say).
 
 #include <SDL.h>
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host_kit/host_keys.h"
 #include "pc/keys.h"
 
 namespace window {
-
-struct KeyAction {
-    enum class Kind { none, program, fullscreen, screenshot, capture } kind = Kind::none;
-    pc::Key key = pc::Key::escape;
-    bool shift = false;
-    bool shift_forced = false;  // the key PIXANE_KEYS gives is a shifted one (its repeats too)
-    bool caps_lock = false;
-    bool num_lock = false;
-};
 
 // The keys PIXANE_KEYS gives the program in place of others, by SDL key code.
 struct SdlRemap {
@@ -34,11 +25,8 @@ using SdlRemaps = std::vector<SdlRemap>;
 // false with one line in `error` for a bad list.
 bool remaps_from_list(std::string_view list, SdlRemaps& remaps, std::string& error);
 
-// A key given again by PIXANE_KEYS is the program's, before the window's own keys (F11, F12).
-KeyAction key_action(const SDL_KeyboardEvent& event, const SdlRemaps& remaps);
-
-// The PC key this keyboard key is, whatever modifiers are held (for its release).
-std::optional<pc::Key> pc_key(const SDL_Keysym& keysym, const SdlRemaps& remaps);
+// The key as the host kit takes it.
+host_kit::KeyEvent key_event(const SDL_Keysym& keysym, const SdlRemaps& remaps);
 
 // The driver's button bit of an SDL mouse button (0 for the others).
 int mouse_button_bit(Uint8 sdl_button);

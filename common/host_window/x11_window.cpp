@@ -12,8 +12,23 @@
 namespace window {
 
 namespace {
+
 Display* display_of(void* d) { return static_cast<Display*>(d); }
+
+void (*display_lost)(const char*) = nullptr;
+
+// Should the handler come back after all, Xlib ends the process as it always does.
+int connection_lost(Display* d) {
+    if (display_lost != nullptr) display_lost(DisplayString(d));
+    return 0;
+}
+
 }  // namespace
+
+void on_display_lost(void (*lost)(const char* display_name)) {
+    display_lost = lost;
+    XSetIOErrorHandler(connection_lost);
+}
 
 X11Window::X11Window(SDL_Window* w) {
     SDL_SysWMinfo info;

@@ -1,6 +1,7 @@
 #pragma once
 // What SDL does not tell about a window on an X server, asked of the server itself. Nothing of
-// it is needed elsewhere: on another display server the answers are "unknown".
+// it is needed elsewhere: on another display server, and in a build without Xlib
+// (no_x11_window.cpp), the answers are "unknown".
 
 #include <SDL.h>
 
@@ -27,9 +28,15 @@ public:
     std::optional<bool> wait_for_events(std::uint64_t timeout_ns);
 
 private:
-    void* display_ = nullptr;  // Display*, kept out of this header with the rest of Xlib
-    unsigned long window_ = 0;
-    unsigned long flushed_request_ = 0;  // the next request's number at the last flush
+    // Unused in a build without Xlib.
+    [[maybe_unused]] void* display_ = nullptr;  // Display*, kept out of this header with the rest of Xlib
+    [[maybe_unused]] unsigned long window_ = 0;
+    [[maybe_unused]] unsigned long flushed_request_ = 0;  // the next request's number at the last flush
 };
+
+// Xlib ends the process when the connection to the X server is lost (exit status 1, from inside
+// whatever call found it out, with no way back into it). From this call on, Xlib calls `lost`
+// instead, with the display's name; `lost` must end the process itself, it cannot return.
+void on_display_lost(void (*lost)(const char* display_name));
 
 }  // namespace window

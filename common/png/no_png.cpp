@@ -26,7 +26,8 @@ Picture not_read() {
 bool write_indexed(const std::string&, int, int, std::span<const std::uint8_t>, std::span<const pc::Rgb, 256>, bool) {
     return not_built();
 }
-bool write_indexed(std::FILE*, int, int, std::span<const std::uint8_t>, std::span<const pc::Rgb, 256>, bool) {
+bool write_indexed(std::FILE*, int, int, std::span<const std::uint8_t>, std::span<const pc::Rgb, 256>, bool,
+                   std::optional<std::uint8_t>) {
     return not_built();
 }
 bool write_rgb(const std::string&, const pc::Image&) { return not_built(); }

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -17,7 +18,7 @@ struct FileCloser {
 // libpng reports errors by longjmp; everything that owns memory is set up before it can jump.
 bool write_png(std::FILE* stream, int width, int height, int colour_type,
                const std::vector<png_bytep>& rows, std::span<const pc::Rgb, 256>* palette,
-               bool vga_aspect) {
+               bool vga_aspect, std::optional<std::uint8_t> transparent = std::nullopt) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!info) {
@@ -25,6 +26,7 @@ bool write_png(std::FILE* stream, int width, int height, int colour_type,
         return false;
     }
     png_color colours[256];
+    png_byte alpha[256];
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
         return false;
@@ -35,6 +37,12 @@ bool write_png(std::FILE* stream, int width, int height, int colour_type,
     if (palette) {
         for (int i = 0; i < 256; ++i) colours[i] = {(*palette)[i].r, (*palette)[i].g, (*palette)[i].b};
         png_set_PLTE(png, info, colours, 256);
+        if (transparent) {
+            // The entries after the see-through one are opaque without being listed.
+            std::fill(alpha, alpha + *transparent, png_byte{255});
+            alpha[*transparent] = 0;
+            png_set_tRNS(png, info, alpha, *transparent + 1, nullptr);
+        }
     }
     if (vga_aspect) png_set_pHYs(png, info, 5, 6, PNG_RESOLUTION_UNKNOWN);
     png_write_info(png, info);
@@ -70,9 +78,9 @@ bool write_indexed(const std::string& path, int width, int height,
 }
 
 bool write_indexed(std::FILE* stream, int width, int height, std::span<const std::uint8_t> pixels,
-                   std::span<const pc::Rgb, 256> palette, bool vga_aspect) {
+                   std::span<const pc::Rgb, 256> palette, bool vga_aspect, std::optional<std::uint8_t> transparent) {
     return write_png(stream, width, height, PNG_COLOR_TYPE_PALETTE, indexed_rows(width, height, pixels), &palette,
-                     vga_aspect);
+                     vga_aspect, transparent);
 }
 
 bool write_rgb(const std::string& path, const pc::Image& image) {

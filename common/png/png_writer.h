@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -17,9 +18,11 @@ bool write_indexed(const std::string& path, int width, int height,
                    std::span<const std::uint8_t> pixels, std::span<const pc::Rgb, 256> palette,
                    bool vga_aspect);
 
-// The same, to a stream the caller opened (and closes).
+// The same, to a stream the caller opened (and closes). With `transparent`, a tRNS chunk makes
+// that index see-through (alpha 0) and leaves every other opaque.
 bool write_indexed(std::FILE* stream, int width, int height, std::span<const std::uint8_t> pixels,
-                   std::span<const pc::Rgb, 256> palette, bool vga_aspect);
+                   std::span<const pc::Rgb, 256> palette, bool vga_aspect,
+                   std::optional<std::uint8_t> transparent = std::nullopt);
 
 // A true-colour picture (0x00RRGGBB pixels).
 bool write_rgb(const std::string& path, const pc::Image& image);

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "editor/screen_map.h"
+
 namespace {
 
 constexpr int side = 16;
@@ -36,6 +38,11 @@ constexpr int layout_rows = 10;
 // Longer than one pass of the editor's loop while no button is down (5 ms and two retraces),
 // so the loop has taken each key or button change before the next one comes.
 constexpr int settle_ms = 40;
+
+// The editor snaps the mouse to cells of cell_pitch pixels from the screen's top-left corner, so
+// any pixel of a cell does; the scripts aim at its middle, as a person would.
+constexpr int pitch = screen_map::cell_pitch;
+constexpr int cell_middle(int pixel) { return pixel / pitch * pitch + pitch / 2; }
 
 struct Picture {
     std::vector<std::pair<char, int>> colours;  // in the order they were given
@@ -132,12 +139,12 @@ public:
         }
         if (colour == 0) {
             click(300, 55, "right");
-        } else if (colour <= 252) {
-            const int k = colour - 1;
-            click(5 * (k % 63) + 2, 5 * (k / 63) + 2, "left");
-        } else {
-            click(5 * (colour - 253) + 2, 22, "right");
+            return;
         }
+        const int k = colour - 1;
+        const int x = screen_map::strip_column + pitch * (k % screen_map::strip_row);
+        const int y = screen_map::strip_line + pitch * (k / screen_map::strip_row);
+        click(cell_middle(x), cell_middle(y), colour <= 252 ? "left" : "right");
     }
 
     // One stroke of the left button over cells (x, y) of a grid with the given pitch and origin.
@@ -187,11 +194,9 @@ private:
     int position_ = 0;
 };
 
-// The zoomed grid: cell (r, c) is the 5-pixel cell at column 51 + 5c, line 65 + 5r; the
-// editor's mouse cells are 5 x 5 pixels from the top-left corner of the screen.
-constexpr int grid_pitch = 5;
-constexpr int grid_x0 = 50;
-constexpr int grid_y0 = 65;
+// The zoomed grid: cell (r, c) is the editor's mouse cell (grid_acxm + c, grid_acym + r).
+constexpr int grid_x0 = pitch * screen_map::grid_acxm;
+constexpr int grid_y0 = pitch * screen_map::grid_acym;
 
 void paint_object(Painter& painter, const Picture& pic, int k) {
     const auto& grid = pic.objects.at(k);
@@ -208,7 +213,7 @@ void paint_object(Painter& painter, const Picture& pic, int k) {
                 if (grid[r][c] != name) continue;
                 std::vector<std::pair<int, int>> run;
                 while (c < side && grid[r][c] == name) run.emplace_back(c++, r);
-                painter.stroke(run, grid_pitch, grid_x0, grid_y0);
+                painter.stroke(run, pitch, grid_x0, grid_y0);
             }
         }
     }

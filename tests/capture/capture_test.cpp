@@ -316,3 +316,36 @@ TEST(Capture, OfTwoPicturesWithinOneTickTheLaterStays) {
         EXPECT_EQ(frames[1].until_ms, 100u) << name;
     }
 }
+
+// num's first prompt stands still for as long as it waits for a key: the capture of it is one
+// picture, which still lasts the time it was captured for. A file of one frame would be a still
+// picture, which says nothing of time: both formats show the same picture twice.
+TEST(Capture, AScreenThatDoesNotChangeKeepsItsTime) {
+    const std::string held = "frames 10\ncapture still.EXT\nwait 1000\ncapture stop\ndump prompt\nshot prompt.png\nkey Space\nwait 20000\nkey Space\n";
+    const auto run_with = [&](const std::string& ext) {
+        std::string script = held;
+        script.replace(script.find("EXT"), 3, ext);
+        return testing_support::run_script("num", script);
+    };
+    // The capture starts at frame 10 and stops 1001 ms later: 1 ms for its own line, then the wait.
+    const auto webp_run = run_with("webp");
+    ASSERT_EQ(webp_run.status, 0) << webp_run.err;
+    const auto prompt = pngio::read_png_file(webp_run.dir / "prompt.png");
+    ASSERT_TRUE(prompt.ok) << prompt.error;
+    const Webp webp = decode_webp(webp_run.dir / "still.webp");
+    ASSERT_EQ(webp.frame_count, 2);
+    EXPECT_EQ(webp.durations_ms[0] + webp.durations_ms[1], 1001);
+    EXPECT_GT(webp.durations_ms[1], 10) << "browsers slow a frame of 10 ms or less";
+    ASSERT_EQ(webp.frames.size(), 2u);
+    EXPECT_EQ(webp.frames[0].pixels, graphics_picture(webp_run.file("prompt"), prompt));
+    EXPECT_EQ(webp.frames[1].pixels, webp.frames[0].pixels);
+
+    const auto gif_run = run_with("gif");
+    ASSERT_EQ(gif_run.status, 0) << gif_run.err;
+    const Gif gif = decode_gif(gif_run.dir / "still.gif");
+    ASSERT_EQ(gif.frames.size(), 2u);
+    EXPECT_EQ(gif.delays_cs[0] + gif.delays_cs[1], 100);
+    EXPECT_GE(gif.delays_cs[1], 2);
+    EXPECT_EQ(gif.frames[0].pixels, gif.frames[1].pixels);
+    EXPECT_EQ(gif.frames[0].pixels, webp.frames[0].pixels) << "the same picture in both";
+}

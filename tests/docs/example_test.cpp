@@ -7,7 +7,7 @@
 
 #include "command.h"
 #include "support/run.h"
-#include "support/script.h"
+#include "support/editor_steps.h"
 
 namespace {
 
@@ -27,16 +27,11 @@ constexpr Dab dabs[] = {
 constexpr int object = 13;
 
 std::string editor_script() {
-    namespace screen = testing_support::editor_screen;
-    testing_support::Script s;
-    s.key("Space", 100).key("PgDn", 40);
-    for (int i = 0; i < object % 10; ++i) s.key("KP+", 40);
-    for (const Dab& d : dabs) {
-        s.mouse(screen::swatch_x(d.colour), screen::swatch_y(d.colour)).click("left", 40, 0);
-        s.mouse(screen::cell_x(d.col) + 1, screen::cell_y(d.row) + 2).click("left", 40, 0);
-    }
+    const testing_support::EditorSteps editor;
+    testing_support::Script s = editor.start() + editor.next_row() + editor.keys("KP+", object % 10);
+    for (const Dab& d : dabs) s.then(editor.pick_colour(d.colour) + editor.paint_cell(d.row, d.col));
     // Leaving the object and coming back stores it; then save as demo and quit.
-    return s.key("KP+", 40).key("KP-", 40).save_as("demo", 40, 100).key("Esc", 40).key("y");
+    return s + editor.next_object() + editor.previous_object() + editor.save_as("demo") + editor.quit();
 }
 
 std::string expected_text() {
@@ -109,14 +104,21 @@ TEST_F(StdobjTest, RefusesBadArguments) {
     }
 }
 
-TEST(FileFormats, ShowsTheExampleAsItIs) {
+// The C blocks of the guide, in order, are the examples as they are.
+TEST(FileFormats, ShowsTheExamplesAsTheyAre) {
     const std::string doc = testing_support::text_file(testing_support::source_dir() / "docs/file-formats.md");
-    const std::string code = testing_support::text_file(testing_support::source_dir() / "docs/examples/stdobj.c");
-    const auto start = doc.find("```c\n");
-    ASSERT_NE(start, std::string::npos);
-    const auto end = doc.find("```\n", start + 5);
-    ASSERT_NE(end, std::string::npos);
-    EXPECT_EQ(doc.substr(start + 5, end - start - 5), code);
+    std::size_t at = 0;
+    for (const char* example : {"stdobj.c", "bankview.c", "sprite.c"}) {
+        SCOPED_TRACE(example);
+        const std::string code = testing_support::text_file(testing_support::source_dir() / "docs/examples" / example);
+        const auto start = doc.find("```c\n", at);
+        ASSERT_NE(start, std::string::npos);
+        const auto end = doc.find("```\n", start + 5);
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_EQ(doc.substr(start + 5, end - start - 5), code);
+        at = end;
+    }
+    EXPECT_EQ(doc.find("```c\n", at), std::string::npos) << "a C block that is no example";
 }
 
 }  // namespace

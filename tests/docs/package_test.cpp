@@ -1,12 +1,15 @@
 // The Debian package that `make package` builds: its control fields, its contents, and that
 // what it installs works. The test package_build makes it first, with the build's own CPack
-// configuration, into PIXANE_DEB_DIR.
+// configuration, into PIXANE_DEB_DIR. And what `cmake --install` (`make install`) puts under a
+// prefix: documents whose links and pictures work where they are installed.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -97,6 +100,7 @@ TEST_F(Package, Contents) {
         "./usr/share/man/man1/pixane.1.gz", "./usr/share/man/man1/anim.1.gz", "./usr/share/man/man1/num.1.gz",
         "./usr/share/doc/pixane/copyright", "./usr/share/doc/pixane/user-guide.md",
         "./usr/share/doc/pixane/file-formats.md", "./usr/share/doc/pixane/examples/stdobj.c",
+        "./usr/share/doc/pixane/examples/bankview.c", "./usr/share/doc/pixane/examples/sprite.c",
     };
     for (const std::string& d : desktop_files) wanted.push_back("./usr/share/applications/" + d);
     for (int size : icon_sizes) {
@@ -183,6 +187,96 @@ TEST_F(Package, InstalledManualPagesRender) {
         const auto warnings = run("MANWIDTH=80 man --warnings -l " + quoted(gz) + " 2>&1 >/dev/null");
         EXPECT_EQ(warnings.status, 0) << page;
         EXPECT_EQ(warnings.text, "") << page;
+    }
+}
+
+// The links of a Markdown document, by line: [text](target), ![alt](target), and the src and
+// href of its HTML; none in code blocks.
+std::vector<std::pair<int, std::string>> links_of(const std::string& text) {
+    static const std::regex markdown(R"(\]\(([^)\s]+)[^)]*\))"), html(R"re((?:src|href)="([^"]+)")re");
+    std::vector<std::pair<int, std::string>> links;
+    bool in_code = false;
+    int number = 0;
+    for (const std::string& line : lines_of(text)) {
+        ++number;
+        if (line.starts_with("```")) in_code = !in_code;
+        if (in_code) continue;
+        for (const std::regex* r : {&markdown, &html})
+            for (std::sregex_iterator m(line.begin(), line.end(), *r), end; m != end; ++m)
+                links.emplace_back(number, (*m)[1].str());
+    }
+    return links;
+}
+
+// The anchors of a document's headings, as a Markdown viewer makes them ("## Recording a
+// session" is #recording-a-session).
+std::set<std::string> anchors_of(const std::string& text) {
+    std::set<std::string> anchors;
+    bool in_code = false;
+    for (const std::string& line : lines_of(text)) {
+        if (line.starts_with("```")) in_code = !in_code;
+        if (in_code || !line.starts_with('#')) continue;
+        const auto start = line.find_first_not_of("# ");
+        if (start == std::string::npos) continue;
+        std::string anchor;
+        for (char c : line.substr(start)) {
+            if (std::isalnum(static_cast<unsigned char>(c)))
+                anchor += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            else if (c == ' ' || c == '-' || c == '_')
+                anchor += c == ' ' ? '-' : c;
+        }
+        anchors.insert(anchor);
+    }
+    return anchors;
+}
+
+class Installed : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        prefix_ = fs::temp_directory_path() / ("pixane-install-test-" + std::to_string(getpid()));
+        fs::remove_all(prefix_);
+        const auto out = run(quoted(PIXANE_CMAKE) + " --install " + quoted(PIXANE_BUILD_DIR) + " --prefix " +
+                             quoted(prefix_) + " 2>&1");
+        status_ = out.status;
+        log_ = out.text;
+    }
+    static void TearDownTestSuite() { fs::remove_all(prefix_); }
+
+    void SetUp() override { ASSERT_EQ(status_, 0) << log_; }
+
+    static fs::path prefix_;
+    static int status_;
+    static std::string log_;
+};
+fs::path Installed::prefix_;
+int Installed::status_ = -1;
+std::string Installed::log_;
+
+TEST_F(Installed, EveryLinkAndPictureOfTheDocumentsLeadsToAnInstalledFile) {
+    const fs::path docs = prefix_ / PIXANE_INSTALL_DOCDIR;
+    ASSERT_TRUE(fs::exists(docs / "README.md"));
+    for (const auto& entry : fs::directory_iterator(docs)) {
+        if (entry.path().extension() != ".md") continue;
+        const std::string name = entry.path().filename().string();
+        const auto links = links_of(testing_support::text_file(entry.path()));
+        if (name == "README.md") {
+            EXPECT_FALSE(links.empty());
+        }
+        for (const auto& [line, link] : links) {
+            if (link.find("://") != std::string::npos || link.starts_with("mailto:")) continue;
+            const auto hash = link.find('#');
+            const std::string path = link.substr(0, hash);
+            const std::string anchor = hash == std::string::npos ? "" : link.substr(hash + 1);
+            // A build without pixsheet installs neither its guide nor its manual page.
+            if (!PIXANE_WITH_PIXSHEET && path.find("pixsheet") != std::string::npos) continue;
+            const fs::path target = path.empty() ? entry.path() : (docs / path).lexically_normal();
+            const std::string where = name + ":" + std::to_string(line) + ": " + link;
+            EXPECT_EQ(target.string().rfind(prefix_.string() + "/", 0), 0u) << where << " leads out of the installation";
+            EXPECT_TRUE(fs::exists(target)) << where << " leads to nothing installed";
+            if (!anchor.empty() && target.extension() == ".md" && fs::exists(target)) {
+                EXPECT_TRUE(anchors_of(testing_support::text_file(target)).contains(anchor)) << where << ": no such heading";
+            }
+        }
     }
 }
 

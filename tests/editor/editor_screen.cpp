@@ -6,10 +6,12 @@
 
 namespace editor_testing {
 
+namespace screen = testing_support::editor_screen;
+using screen_map::cell_pitch;
+
 void Picture::strip() {
     for (int c = 1; c <= 255; ++c) {
-        const int k = c - 1;
-        const int x0 = 2 + 5 * (k % 63), y0 = 1 + 5 * (k / 63);
+        const int x0 = screen::swatch_x(c), y0 = screen::swatch_y(c);
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 4; ++x) at(x0 + x, y0 + y) = static_cast<std::uint8_t>(c);
     }
@@ -21,18 +23,19 @@ void Picture::box(int x0, int y0) {
 }
 
 void Picture::grid_lines() {
+    constexpr int x0 = screen_map::grid_lines_column, y0 = screen_map::grid_lines_line, span = screen_map::grid_span;
     for (int j = 0; j <= 16; ++j)
-        for (int x = 50; x < 130; ++x) at(x, 64 + 5 * j) ^= 24;
+        for (int x = x0; x < x0 + span; ++x) at(x, y0 + cell_pitch * j) ^= 24;
     for (int i = 0; i <= 16; ++i)
-        for (int y = 64; y < 144; ++y) at(50 + 5 * i, y) ^= 24;
+        for (int y = y0; y < y0 + span; ++y) at(x0 + cell_pitch * i, y) ^= 24;
 }
 
 void Picture::cell(int r, int c, std::uint8_t colour) {
     for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 4; ++x) at(51 + 5 * c + x, 65 + 5 * r + y) = colour;
+        for (int x = 0; x < 4; ++x) at(screen::cell_x(c) + x, screen::cell_y(r) + y) = colour;
 }
 
-void Picture::copy_pixel(int r, int c, std::uint8_t colour) { at(270 + c, 113 + r) = colour; }
+void Picture::copy_pixel(int r, int c, std::uint8_t colour) { at(screen::copy_x + c, screen::copy_y + r) = colour; }
 
 void Picture::text(int column, int row, std::string_view s) {
     const auto& font = pc::font8x8();
@@ -76,32 +79,10 @@ std::string differences(const std::vector<std::uint8_t>& dump, const Picture& wa
     return out.str();
 }
 
-using testing_support::Script;
-namespace screen = testing_support::editor_screen;
+Script typed(const std::string& text) { return Script().type(text).wait(80 + 40 * static_cast<int>(text.size())); }
 
-std::string key(const char* name) { return Script().key(name, 80); }
-
-std::string typed(const std::string& text) {
-    return Script().type(text).wait(80 + 40 * static_cast<int>(text.size()));
-}
-
-// The mouse a pixel into the cell, away from its top-left corner.
-std::string over_cell(int r, int c) { return Script().mouse(screen::cell_x(c) + 1, screen::cell_y(r) + 1).wait(40); }
-
-std::string over_swatch(int acxm, int acym) { return Script().mouse(5 * acxm + 2, 5 * acym + 2).wait(40); }
-
-std::string click(const char* button) { return Script().click(button, 40, 40); }
-
-std::string rest() { return Script().mouse(160, 100).wait(40); }
-
-std::string stroke(const char* button, const std::vector<Cell>& cells) {
-    Script s;
-    if (cells.empty()) return s;
-    s.mouse(screen::cell_x(cells.front().c) + 1, screen::cell_y(cells.front().r) + 1).wait(40);
-    s.press(button).wait(40);
-    for (std::size_t i = 1; i < cells.size(); ++i)
-        s.mouse(screen::cell_x(cells[i].c) + 1, screen::cell_y(cells[i].r) + 1).wait(5);
-    return s.release(button).wait(40);
+Script over_swatch(int acxm, int acym) {
+    return editor.over(screen_map::strip_column + cell_pitch * acxm, screen_map::strip_line + cell_pitch * acym);
 }
 
 }  // namespace editor_testing

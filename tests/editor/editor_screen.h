@@ -1,12 +1,13 @@
 #pragma once
-// What the editor's screen should hold, built up the way the editor draws it, and the pieces of
-// script that drive the editor to a place on that screen.
+// What the editor's screen should hold, built up the way the editor draws it, and the editor's
+// steps as these tests take them.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "support/editor_steps.h"
 #include "support/script.h"
 
 namespace editor_testing {
@@ -44,28 +45,16 @@ std::string differences(const std::vector<std::uint8_t>& dump, const Picture& wa
 
 // --- script pieces ----------------------------------------------------------------------------
 
-// Past the banner, into the main loop.
-inline const std::string start = testing_support::Script().key("Space", 100);
-// Esc, then the answer y.
-inline const std::string quit = testing_support::Script().key("Esc", 20).key("y");
+using testing_support::Cell;
+using testing_support::Script;
 
-// A key, given time for the pass that takes it and the next, which shows its effect: a pass
+// A key is given time for the pass that takes it and the next, which shows its effect: a pass
 // without a button takes up to 5 ms and two retraces.
-std::string key(const char* name);
+inline const testing_support::EditorSteps editor{{.key_ms = 80}};
+
 // Characters typed one after the other, each in a pass of its own.
-std::string typed(const std::string& text);
-// The mouse moved over zoomed-grid cell (r, c), given time for a pass to see it.
-std::string over_cell(int r, int c);
+Script typed(const std::string& text);
 // The mouse moved over strip position (acxm, acym) of the 5 x 5 cells.
-std::string over_swatch(int acxm, int acym);
-// A button pressed and released where the mouse is, held long enough for a pass to see it.
-std::string click(const char* button);
-// Back to the rest position.
-std::string rest();
-// A left- or right-button stroke over the given cells, in order.
-struct Cell {
-    int r, c;
-};
-std::string stroke(const char* button, const std::vector<Cell>& cells);
+Script over_swatch(int acxm, int acym);
 
 }  // namespace editor_testing

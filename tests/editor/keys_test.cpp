@@ -21,19 +21,19 @@ Picture painted_screen() {
 
 TEST(EditorKeys, CapitalsUnlistedKeysAndTheMainKeyboardsPlusAndMinusDoNothing) {
     // With Shift and with Caps Lock; each of these letters acts when typed in lower case.
-    const std::string s = stroke("left", painted) + rest() + typed("GVEFUAC") + "key CapsLock\n" +
+    const std::string s = editor.stroke("left", painted) + editor.rest() + typed("GVEFUAC") + "key CapsLock\n" +
                           typed("gvefuac") + "key CapsLock\n" + typed("tmq-+=_") + "dump d.bin\n";
-    const auto run = run_script("pixane", std::string(start) + s + quit);
+    const auto run = run_script("pixane", editor.start() + s + editor.quit());
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(differences(run.file("d.bin"), painted_screen()), "");
 }
 
 TEST(EditorKeys, QuitQuestionTakesOnlyLowerCaseYAndN) {
-    const std::string s = stroke("left", painted) + rest() + key("Esc") +
+    const std::string s = editor.stroke("left", painted) + editor.rest() + editor.key("Esc") +
                           "type YN\nkey CapsLock\ntype yn\nkey Enter\nkey Esc\nwait 80\ndump waiting.bin\n" +
                           "key CapsLock\nkey n\nwait 80\ndump declined.bin\n" +
                           "key Esc\nwait 80\ndump again.bin\nkey y\n";
-    const auto run = run_script("pixane", std::string(start) + s);
+    const auto run = run_script("pixane", editor.start() + s);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out,
               "Initialize 320 x 200 256 Colours\nGraphics Screen Closed Thank You\nThank You For Using PIXANE\n");
@@ -46,9 +46,9 @@ TEST(EditorKeys, QuitQuestionTakesOnlyLowerCaseYAndN) {
 }
 
 TEST(EditorKeys, EscThenNLeavesTheEditorWorking) {
-    const std::string s = "key Esc\nwait 80\nkey n\nwait 80\n" + stroke("left", painted) + rest() +
+    const std::string s = editor.key("Esc") + editor.key("n") + editor.stroke("left", painted) + editor.rest() +
                           "dump d.bin\n";
-    const auto run = run_script("pixane", std::string(start) + s + quit);
+    const auto run = run_script("pixane", editor.start() + s + editor.quit());
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(differences(run.file("d.bin"), painted_screen()), "");
     EXPECT_EQ(graphics_text(run.file("d.bin"), 30, 6, 4), "fg:1");

@@ -13,12 +13,6 @@ using testing_support::text_mode_text;
 
 namespace {
 
-std::string keys(const char* name, int times) {
-    std::string s;
-    for (int i = 0; i < times; ++i) s += key(name);
-    return s;
-}
-
 const std::vector<Cell> pattern = {{0, 0}, {1, 1}, {2, 2}, {15, 0}, {0, 15}};
 
 Picture with_pattern(Picture p, std::uint8_t colour) {
@@ -29,18 +23,18 @@ Picture with_pattern(Picture p, std::uint8_t colour) {
 }  // namespace
 
 TEST(EditorNavigation, KeypadPlusAndMinusStoreAndReloadTheObject) {
-    const std::string painted = stroke("left", pattern) + rest();
-    const auto run = run_script("pixane", std::string(start) + painted + "key KP+\nwait 80\ndump next.bin\n" +
-                                              "key KP-\nwait 80\ndump back.bin\n" + quit);
+    const std::string painted = editor.stroke("left", pattern) + editor.rest();
+    const auto run = run_script("pixane", editor.start() + painted + editor.next_object() + "dump next.bin\n" +
+                                              editor.previous_object() + "dump back.bin\n" + editor.quit());
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(differences(run.file("next.bin"), Picture::editor(true, 1, 0, 0)), "");
     EXPECT_EQ(differences(run.file("back.bin"), with_pattern(Picture::editor(true, 0, 0, 1), 2)), "");
 }
 
 TEST(EditorNavigation, RowKeysLandOnObjectZero) {
-    const auto run = run_script("pixane", std::string(start) + keys("KP+", 3) + keys("PgDn", 2) +
-                                              "dump down.bin\n" + keys("KP+", 2) + keys("PgUp", 1) +
-                                              "dump up.bin\n" + quit);
+    const auto run = run_script("pixane", editor.start() + editor.keys("KP+", 3) + editor.keys("PgDn", 2) +
+                                              "dump down.bin\n" + editor.keys("KP+", 2) + editor.previous_row() +
+                                              "dump up.bin\n" + editor.quit());
     EXPECT_EQ(differences(run.file("down.bin"), Picture::editor(true, 0, 2, 0)), "");
     EXPECT_EQ(differences(run.file("up.bin"), Picture::editor(true, 0, 1, 0)), "");
 }
@@ -60,9 +54,9 @@ TEST(EditorNavigation, KeysAtTheEndsOfTheBankDoNothing) {
         {"PgDn", 0, 9, "PgDn"},
     };
     for (const Case& c : cases) {
-        const std::string s = (*c.to_the_end ? keys(c.to_the_end, 9) : "") + stroke("right", {{4, 4}}) + rest() +
-                              keys(c.key, 1) + "dump d.bin\n";
-        const auto run = run_script("pixane", std::string(start) + s + quit);
+        const std::string s = editor.keys(c.to_the_end, *c.to_the_end ? 9 : 0) + editor.stroke("right", {{4, 4}}) +
+                              editor.rest() + editor.key(c.key) + "dump d.bin\n";
+        const auto run = run_script("pixane", editor.start() + s + editor.quit());
         Picture want = Picture::editor(true, c.sp, c.rw, 1);
         want.cell(4, 4, 2);
         want.copy_pixel(4, 4, 255);
@@ -71,7 +65,8 @@ TEST(EditorNavigation, KeysAtTheEndsOfTheBankDoNothing) {
 }
 
 TEST(EditorNavigation, ViewWithNothingToShow) {
-    const auto run = run_script("pixane", std::string(start) + "key v\nwait 80\ndump view.bin\nkey Space\nwait 80\n" + quit);
+    const auto run =
+        run_script("pixane", editor.start() + editor.key("v") + "dump view.bin\n" + editor.key("Space") + editor.quit());
     Picture want;
     want.text(1, 24, "Press Any Key to Return");
     EXPECT_EQ(differences(run.file("view.bin"), want, -1), "");
@@ -80,10 +75,11 @@ TEST(EditorNavigation, ViewWithNothingToShow) {
 TEST(EditorNavigation, ViewShowsEachRowsUsedObjectsSideBySide) {
     // Row 0: positions 2 and 7 in colour 2; row 3: position 5 in colour 2 with a right-button
     // pixel (255). Then the editor comes back with row 3, position 5 current.
-    const std::string s = keys("KP+", 2) + stroke("left", {{0, 0}}) + keys("KP+", 5) + stroke("left", {{15, 15}}) +
-                          keys("PgDn", 3) + keys("KP+", 5) + stroke("left", pattern) + stroke("right", {{8, 8}}) +
-                          rest() + "key v\nwait 80\ndump view.bin\nkey Space\nwait 80\ndump back.bin\n";
-    const auto run = run_script("pixane", std::string(start) + s + quit);
+    const std::string s = editor.keys("KP+", 2) + editor.stroke("left", {{0, 0}}) + editor.keys("KP+", 5) +
+                          editor.stroke("left", {{15, 15}}) + editor.keys("PgDn", 3) + editor.keys("KP+", 5) +
+                          editor.stroke("left", pattern) + editor.stroke("right", {{8, 8}}) + editor.rest() + editor.key("v") +
+                          "dump view.bin\n" + editor.key("Space") + "dump back.bin\n";
+    const auto run = run_script("pixane", editor.start() + s + editor.quit());
     EXPECT_EQ(run.status, 0);
 
     Picture view;
@@ -104,9 +100,9 @@ TEST(EditorNavigation, ViewShowsEachRowsUsedObjectsSideBySide) {
 TEST(EditorNavigation, HelpScreenAndBackWithTheKeyTakenWhole) {
     // F5 leaves the help screen; had its second code stayed behind, the view's key wait would
     // take it and return at once.
-    const std::string s = stroke("left", pattern) + rest() + "key F1\nwait 80\ndump help.bin\nkey F5\nwait 80\n" +
-                          "dump back.bin\nkey v\nwait 80\ndump view.bin\nkey Space\nwait 80\n";
-    const auto run = run_script("pixane", std::string(start) + s + quit);
+    const std::string s = editor.stroke("left", pattern) + editor.rest() + editor.key("F1") + "dump help.bin\n" +
+                          editor.key("F5") + "dump back.bin\n" + editor.key("v") + "dump view.bin\n" + editor.key("Space");
+    const auto run = run_script("pixane", editor.start() + s + editor.quit());
     EXPECT_EQ(run.status, 0);
     const auto help = run.file("help.bin");
     ASSERT_EQ(help.size(), 4000u);

@@ -2,23 +2,28 @@
 // an out-of-memory would, at a chosen moment of its script. Each run is a child process of its
 // own: the editor's state is module-level and must start as a process starts it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <map>
 #include <new>
+#include <optional>
 #include <set>
+#include <utility>
 #include <variant>
+#include <vector>
 
-#include "files/editor_script.h"
 #include "host_headless/headless_host.h"
 #include "pc/machine.h"
+#include "support/editor_steps.h"
 #include "support/files.h"
 #include "support/run.h"
 
 namespace fs = std::filesystem;
-using namespace files_testing;
+using testing_support::Bytes;
+using testing_support::Script;
 
 namespace {
 
@@ -65,6 +70,8 @@ private:
     pc::Machine* machine_ = nullptr;
 };
 
+const testing_support::EditorSteps editor;
+
 // What a child run reports through its exit status when the fault went on out of run_program.
 constexpr int fault_escaped = 99;
 
@@ -73,17 +80,36 @@ struct Outcome {
     std::string err;  // the program's standard error
 };
 
+// Where the editor runs beyond its directory: the environment that names the user's state
+// directory (a variable with no value is unset), and whether the directory is gone by the time
+// the editor starts (a directory that takes no files, whoever runs the tests, root included).
+struct Surroundings {
+    std::vector<std::pair<const char*, std::optional<std::string>>> env;
+    bool dir_removed = false;
+};
+
 Outcome run_editor(const fs::path& dir, const std::string& script, std::uint64_t at_ms, Ending ending,
-                   pc::OnFault on_fault) {
+                   pc::OnFault on_fault, const Surroundings& around = {}) {
+    // Beside the directory, which may be gone while the editor runs.
+    const fs::path out_file = dir.string() + ".stdout", err_file = dir.string() + ".stderr";
     const pid_t pid = fork();
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0) _exit(98);
+        if (around.dir_removed && rmdir(dir.c_str()) != 0) _exit(96);
+        // Never the state directory of whoever runs the tests.
+        setenv("XDG_STATE_HOME", (dir.string() + ".state").c_str(), 1);
+        for (const auto& [name, value] : around.env) {
+            if (value)
+                setenv(name, value->c_str(), 1);
+            else
+                unsetenv(name);
+        }
         auto parsed = headless::parse_script(script);
         if (!std::holds_alternative<headless::Script>(parsed)) _exit(97);
         EndingHost host(std::get<headless::Script>(std::move(parsed)), at_ms * 1'000'000, ending);
         pc::Machine machine(host);
-        machine.terminal_out = std::fopen("stdout.txt", "w");
-        machine.terminal_err = std::fopen("stderr.txt", "w");
+        machine.terminal_out = std::fopen(out_file.c_str(), "w");
+        machine.terminal_err = std::fopen(err_file.c_str(), "w");
         int status = 0;
         try {
             status = pc::run_program(machine, on_fault);
@@ -97,9 +123,9 @@ Outcome run_editor(const fs::path& dir, const std::string& script, std::uint64_t
     waitpid(pid, &wstatus, 0);
     Outcome o;
     o.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    o.err = testing_support::text_file(dir / "stderr.txt");
-    fs::remove(dir / "stdout.txt");
-    fs::remove(dir / "stderr.txt");
+    o.err = testing_support::text_file(err_file);
+    fs::remove(out_file);
+    fs::remove(err_file);
     return o;
 }
 
@@ -109,41 +135,95 @@ std::set<std::string> set_files(const std::string& base) {
     return {base + ".map", base + ".std", base + ".inf", base + ".dat"};
 }
 
-constexpr const char* kept_as_rescue1 = "pixane: the bank and the map are kept as rescue1 (l rescue1 loads them)\n";
+std::string kept_as(const std::string& name) {
+    return "pixane: the bank and the map are kept as " + name + " (l " + name + " loads them)\n";
+}
 
 // Two cells painted and not stored, the run stopped a little later.
-const std::string painting = start() + paint_cell(3, 4) + paint_cell(9, 12);
+const std::string painting = editor.start() + editor.paint_cell(3, 4) + editor.paint_cell(9, 12);
+// The same, the mouse then resting over the working copy, where the blinking cursor box comes
+// and goes.
+const std::string resting = painting + Script().mouse(275, 120).wait(100).text();
 constexpr std::uint64_t end_ms = 1000;
+
+using SetFiles = std::map<std::string, Bytes>;  // by extension
+
+// What keypad + and s would have saved after `script`: the object being edited stored first.
+SetFiles stored_and_saved(const std::string& script, const fs::path& dir) {
+    const auto run = testing_support::run_script("pixane", script + editor.next_object() + editor.save_as("ref"), dir);
+    SetFiles files;
+    for (const char* ext : {".map", ".std", ".inf", ".dat"}) {
+        files[ext] = run.file(std::string("ref") + ext);
+        EXPECT_FALSE(files[ext].empty()) << ext;
+    }
+    return files;
+}
+
+// The whole set BASE and nothing else in `dir`, each file equal to `want`'s.
+void expect_only_set(const fs::path& dir, const std::string& base, const SetFiles& want, const std::string& what) {
+    EXPECT_EQ(names_in(dir), set_files(base)) << what;
+    for (const auto& [ext, bytes] : want)
+        EXPECT_EQ(testing_support::read_file(dir / (base + ext)), bytes) << what << ": " << base << ext;
+}
+
+std::string what_of(Ending ending) { return ending == Ending::stop ? "stopped" : "fault"; }
 
 }  // namespace
 
 TEST(Rescue, AStopOrAFaultKeepsTheDrawingAsRescue1WithTheObjectBeingEdited) {
-    // The mouse rests over the working copy, where the blinking cursor box comes and goes.
-    const std::string script = painting + Script().mouse(275, 120).wait(100).text();
-    // What s would have written after a store of the object being edited.
     const fs::path base = testing_support::fresh_dir();
-    const auto reference = testing_support::run_script("pixane", script + Script().key("KP+", 50).text() + save_as("ref"), base);
-    std::map<std::string, Bytes> want;
-    for (const char* ext : {".map", ".std", ".inf", ".dat"}) {
-        want[ext] = reference.file(std::string("ref") + ext);
-        ASSERT_FALSE(want[ext].empty()) << ext;
-    }
+    const SetFiles want = stored_and_saved(resting, base);
 
     // Moments spread over more than one pass of the main loop: the box is on the screen at some.
     for (std::uint64_t at_ms = 700; at_ms < 740; at_ms += 3) {
         for (const Ending ending : {Ending::stop, Ending::out_of_memory}) {
-            const std::string what = (ending == Ending::stop ? "stopped at " : "fault at ") + std::to_string(at_ms);
-            const fs::path dir = base / (std::string(ending == Ending::stop ? "stop-" : "fault-") + std::to_string(at_ms));
+            const std::string what = what_of(ending) + " at " + std::to_string(at_ms);
+            const fs::path dir = base / (what_of(ending) + "-" + std::to_string(at_ms));
             fs::create_directory(dir);
-            const Outcome o = run_editor(dir, script, at_ms, ending, pc::OnFault::stop_handler);
+            const Outcome o = run_editor(dir, resting, at_ms, ending, pc::OnFault::stop_handler);
             // A stop ends the program with the host's status; a fault goes on to end the process.
             EXPECT_EQ(o.status, ending == Ending::stop ? 143 : fault_escaped) << what;
-            EXPECT_EQ(o.err, kept_as_rescue1) << what;
-            EXPECT_EQ(names_in(dir), set_files("rescue1")) << what;
-            for (const char* ext : {".map", ".std", ".inf", ".dat"}) {
-                const std::string name = std::string("rescue1") + ext;
-                EXPECT_EQ(testing_support::read_file(dir / name), want[ext]) << what << ": " << name;
-            }
+            EXPECT_EQ(o.err, kept_as("rescue1")) << what;
+            expect_only_set(dir, "rescue1", want, what);
+        }
+    }
+}
+
+TEST(Rescue, WhileEveryQuestionIsAskedTheSetHoldsTheObjectBeingEdited) {
+    // Each command stopped in the middle of its question (or of what it shows instead of the
+    // editor's screen), the two cells still unstored unless the command stores them first. The
+    // preview and the view of all objects show other objects where the working copy was.
+    struct Case {
+        const char* what;
+        std::string keys;
+    };
+    const Case cases[] = {
+        {"s, a name half typed", Script().key("s", 20).type("ab")},
+        {"l, the name prompt", Script().key("l", 20)},
+        {"c, Source", Script().key("c", 20)},
+        {"c, Destin", Script().key("c", 20).key("1", 20)},
+        {"F5, Source", Script().key("F5", 20)},
+        {"F5, Destin", Script().key("F5", 20).key("3", 20).key("F5", 20)},
+        {"F2, Source Object", Script().key("F2", 20)},
+        {"f, Flip", Script().key("f", 20)},
+        {"Esc, the quit question", Script().key("Esc", 20)},
+        {"a, the preview playing object 1", Script().key("a", 20).key("1", 20).key("1", 20).key("1", 20)},
+        {"v, the view of all objects", Script().key("v", 20)},
+        {"F1, the help screen", Script().key("F1", 20)},
+        {"F8, the layout screen", Script().key("F8", 20)},
+    };
+    const fs::path base = testing_support::fresh_dir();
+    const SetFiles want = stored_and_saved(resting, base);
+    int n = 0;
+    for (const Case& c : cases) {
+        for (const Ending ending : {Ending::stop, Ending::out_of_memory}) {
+            const std::string what = std::string(c.what) + ", " + what_of(ending);
+            const fs::path dir = base / ("case-" + std::to_string(++n));
+            fs::create_directory(dir);
+            const Outcome o = run_editor(dir, resting + c.keys, end_ms, ending, pc::OnFault::stop_handler);
+            EXPECT_EQ(o.status, ending == Ending::stop ? 143 : fault_escaped) << what;
+            EXPECT_EQ(o.err, kept_as("rescue1")) << what;
+            expect_only_set(dir, "rescue1", want, what);
         }
     }
 }
@@ -158,8 +238,8 @@ TEST(Rescue, NothingIsKeptWhenThereIsNothingToKeepOrNoHandlerIsAsked) {
     };
     const Case cases[] = {
         {"at the start banner", Script().wait(200), Ending::stop, pc::OnFault::stop_handler, 143},
-        {"an empty bank", start(), Ending::stop, pc::OnFault::stop_handler, 143},
-        {"an empty bank, a fault", start(), Ending::out_of_memory, pc::OnFault::stop_handler, fault_escaped},
+        {"an empty bank", editor.start(), Ending::stop, pc::OnFault::stop_handler, 143},
+        {"an empty bank, a fault", editor.start(), Ending::out_of_memory, pc::OnFault::stop_handler, fault_escaped},
         // As the headless host runs the programs: a fault just ends them.
         {"a fault the host keeps nothing for", painting, Ending::out_of_memory, pc::OnFault::end, fault_escaped},
     };
@@ -169,6 +249,7 @@ TEST(Rescue, NothingIsKeptWhenThereIsNothingToKeepOrNoHandlerIsAsked) {
         EXPECT_EQ(o.status, c.status) << c.what;
         EXPECT_EQ(o.err, "") << c.what;
         EXPECT_EQ(names_in(dir), std::set<std::string>{}) << c.what;
+        EXPECT_FALSE(fs::exists(dir.string() + ".state")) << c.what;
     }
 }
 
@@ -179,21 +260,122 @@ TEST(Rescue, AnExistingSetIsNeverReplaced) {
     ASSERT_TRUE(testing_support::write_file(dir / "rescue2.std", "not ours"));
     const Outcome first = run_editor(dir, painting, end_ms, Ending::stop, pc::OnFault::stop_handler);
     EXPECT_EQ(first.status, 143);
-    EXPECT_EQ(first.err, "pixane: the bank and the map are kept as rescue3 (l rescue3 loads them)\n");
+    EXPECT_EQ(first.err, kept_as("rescue3"));
     EXPECT_EQ(testing_support::text_file(dir / "rescue2.std"), "not ours");
     // A second rescue goes beside the first.
     const Outcome second = run_editor(dir, painting, end_ms, Ending::out_of_memory, pc::OnFault::stop_handler);
-    EXPECT_EQ(second.err, "pixane: the bank and the map are kept as rescue4 (l rescue4 loads them)\n");
+    EXPECT_EQ(second.err, kept_as("rescue4"));
     auto want = set_files("rescue3");
     want.merge(set_files("rescue4"));
     want.insert({"rescue1.dat", "rescue2.std"});
     EXPECT_EQ(names_in(dir), want);
 
-    // With all nine names taken, nothing is written and the editor says so.
+    // With the first nine names taken, the tenth.
     for (int n = 5; n <= 9; ++n) ASSERT_TRUE(testing_support::write_file(dir / ("rescue" + std::to_string(n) + ".inf"), "x"));
-    const auto before = names_in(dir);
-    const Outcome full = run_editor(dir, painting, end_ms, Ending::stop, pc::OnFault::stop_handler);
-    EXPECT_EQ(full.status, 143);
-    EXPECT_EQ(full.err, "pixane: the bank and the map could not be kept: rescue1 to rescue9 are all taken\n");
-    EXPECT_EQ(names_in(dir), before);
+    const Outcome tenth = run_editor(dir, painting, end_ms, Ending::stop, pc::OnFault::stop_handler);
+    EXPECT_EQ(tenth.status, 143);
+    EXPECT_EQ(tenth.err, kept_as("rescue10"));
+    EXPECT_TRUE(fs::exists(dir / "rescue10.std"));
+    EXPECT_FALSE(fs::exists(dir.string() + ".state"));
+}
+
+TEST(Rescue, WhereTheDirectoryTakesNoSetTheUsersStateDirectoryDoes) {
+    const fs::path base = testing_support::fresh_dir();
+    const SetFiles want = stored_and_saved(painting, base);
+    const fs::path home = base / "home", xdg = base / "xdg";
+    const std::string xdg_set = (xdg / "pixane").string();
+    const std::string home_set = (home / ".local/state/pixane").string();
+    const auto kept_in = [](const std::string& dir, const std::string& name) {
+        return "pixane: the bank and the map are kept as " + dir + "/" + name + " (l " + name + " loads them in " + dir + ")\n";
+    };
+    // The directories made on the way, each the user's alone.
+    const std::vector<fs::path> made_by_xdg = {xdg, xdg / "pixane"};
+    const std::vector<fs::path> made_by_home = {home / ".local", home / ".local/state", home / ".local/state/pixane"};
+    struct Case {
+        const char* what;
+        bool all_names_taken;  // rescue1 .. rescue99 in the editor's own directory
+        Surroundings around;
+        std::string state_set;  // where the set goes
+        std::string line;
+        const std::vector<fs::path>* made;
+    };
+    const Case cases[] = {
+        {"all 99 names taken, XDG_STATE_HOME", true, {{{"XDG_STATE_HOME", xdg.string()}, {"HOME", home.string()}}},
+         xdg_set, kept_in(xdg_set, "rescue1"), &made_by_xdg},
+        {"the directory gone, XDG_STATE_HOME", false, {{{"XDG_STATE_HOME", xdg.string()}}, true},
+         xdg_set, kept_in(xdg_set, "rescue1"), &made_by_xdg},
+        {"the directory gone, HOME", false, {{{"XDG_STATE_HOME", std::nullopt}, {"HOME", home.string()}}, true},
+         home_set, kept_in(home_set, "rescue1"), &made_by_home},
+        {"the directory gone, XDG_STATE_HOME relative", false, {{{"XDG_STATE_HOME", "xdg"}, {"HOME", home.string()}}, true},
+         home_set, kept_in(home_set, "rescue1"), &made_by_home},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(home);
+        fs::remove_all(xdg);
+        fs::create_directory(home);
+        const fs::path dir = base / "run";
+        fs::remove_all(dir);
+        fs::create_directory(dir);
+        for (int n = 1; c.all_names_taken && n <= 99; ++n)
+            ASSERT_TRUE(testing_support::write_file(dir / ("rescue" + std::to_string(n) + ".map"), "x"));
+        const auto before = names_in(dir);
+        const Outcome o = run_editor(dir, painting, end_ms, Ending::stop, pc::OnFault::stop_handler, c.around);
+        EXPECT_EQ(o.status, 143) << c.what;
+        EXPECT_EQ(o.err, c.line) << c.what;
+        expect_only_set(c.state_set, "rescue1", want, c.what);
+        for (const fs::path& made : *c.made) {
+            struct stat st {};
+            ASSERT_EQ(::stat(made.c_str(), &st), 0) << c.what << ": " << made;
+            EXPECT_EQ(st.st_mode & 07777, 0700u) << c.what << ": " << made;
+        }
+        if (c.all_names_taken) {
+            EXPECT_EQ(names_in(dir), before) << c.what;
+        }
+    }
+
+    // A set there already stays; the next name is taken, in a directory the user made.
+    fs::remove_all(xdg);
+    fs::create_directories(xdg / "pixane");
+    fs::permissions(xdg / "pixane", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    ASSERT_TRUE(testing_support::write_file(xdg / "pixane" / "rescue1.inf", "kept before"));
+    fs::create_directory(base / "run");
+    const Outcome second = run_editor(base / "run", painting, end_ms, Ending::out_of_memory, pc::OnFault::stop_handler,
+                                      {{{"XDG_STATE_HOME", xdg.string()}}, true});
+    EXPECT_EQ(second.status, fault_escaped);
+    EXPECT_EQ(second.err, kept_in(xdg_set, "rescue2"));
+    EXPECT_EQ(testing_support::text_file(xdg / "pixane" / "rescue1.inf"), "kept before");
+    EXPECT_EQ(testing_support::read_file(xdg / "pixane" / "rescue2.std"), want.at(".std"));
+    EXPECT_EQ(fs::status(xdg / "pixane").permissions() & fs::perms::all,
+              fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+}
+
+TEST(Rescue, WithNoPlaceLeftTheLineSaysWhyForBoth) {
+    const fs::path base = testing_support::fresh_dir();
+    // A file where the state directory would be made.
+    ASSERT_TRUE(testing_support::write_file(base / "xdg", "a file"));
+    ASSERT_TRUE(fs::create_directory(base / "made"));
+    ASSERT_TRUE(testing_support::write_file(base / "made" / "pixane", "a file"));
+    const std::string gone = "rescue1.map: No such file or directory";
+    struct Case {
+        const char* what;
+        Surroundings around;
+        std::string why;
+    };
+    const Case cases[] = {
+        {"XDG_STATE_HOME is a file", {{{"XDG_STATE_HOME", (base / "xdg").string()}}, true},
+         gone + "; " + (base / "xdg").string() + "/pixane: Not a directory"},
+        {"its pixane is a file", {{{"XDG_STATE_HOME", (base / "made").string()}}, true},
+         gone + "; " + (base / "made").string() + "/pixane: not a directory of this user's"},
+        {"no HOME", {{{"XDG_STATE_HOME", std::nullopt}, {"HOME", std::nullopt}}, true},
+         gone + "; no state directory (HOME is not set)"},
+    };
+    for (const Case& c : cases) {
+        const fs::path dir = base / "run";
+        fs::create_directory(dir);
+        const Outcome o = run_editor(dir, painting, end_ms, Ending::stop, pc::OnFault::stop_handler, c.around);
+        EXPECT_EQ(o.status, 143) << c.what;
+        EXPECT_EQ(o.err, "pixane: the bank and the map could not be kept: " + c.why + "\n") << c.what;
+        EXPECT_EQ(names_in(base), (std::set<std::string>{"made", "xdg"})) << c.what;
+        EXPECT_EQ(names_in(base / "made"), std::set<std::string>{"pixane"}) << c.what;
+    }
 }

@@ -20,7 +20,7 @@ struct Saved {
 };
 
 Saved save_after(const std::string& steps) {
-    const auto run = run_script("pixane", std::string(start) + steps + key("s") + testing_support::Script().type("bank").text() + key("Enter") + quit);
+    const auto run = run_script("pixane", editor.start() + steps + editor.save_as("bank") + editor.quit());
     EXPECT_EQ(run.status, 0);
     const testing_support::Saved files = testing_support::read_saved(run.dir, "bank");
     EXPECT_TRUE(files.whole()) << "the .inf of 27200 bytes and the .dat of 660";
@@ -30,13 +30,13 @@ Saved save_after(const std::string& steps) {
 }  // namespace
 
 TEST(EditorSavedBank, AStrokeReachesTheRecordOnlyWhenStored) {
-    const std::string paint = stroke("left", {{0, 0}, {3, 7}});
+    const std::string paint = editor.stroke("left", {{0, 0}, {3, 7}});
     const Saved unstored = save_after(paint);
     EXPECT_EQ(unstored.flag(0), 1);
     EXPECT_EQ(unstored.pixel(0, 3, 7), 0) << "s writes the records as last stored";
     EXPECT_EQ(unstored.objcount(0), 1);
 
-    const Saved stored = save_after(paint + key("KP+") + key("KP-"));
+    const Saved stored = save_after(paint + editor.next_object() + editor.previous_object());
     EXPECT_EQ(stored.flag(0), 1);
     EXPECT_EQ(stored.pixel(0, 0, 0), 2);
     EXPECT_EQ(stored.pixel(0, 3, 7), 2);
@@ -44,8 +44,9 @@ TEST(EditorSavedBank, AStrokeReachesTheRecordOnlyWhenStored) {
 }
 
 TEST(EditorSavedBank, PgDnCountsTheRowItLeavesOnceMore) {
-    const std::string paint = stroke("left", {{5, 5}});
-    const Saved s = save_after(paint + key("PgDn") + key("PgUp") + key("PgDn") + paint + key("KP+") + key("PgDn"));
+    const std::string paint = editor.stroke("left", {{5, 5}});
+    const Saved s = save_after(paint + editor.next_row() + editor.previous_row() + editor.next_row() + paint +
+                               editor.next_object() + editor.next_row());
     EXPECT_EQ(s.objcount(0), 2) << "its stroke and the first PgDn";
     EXPECT_EQ(s.objcount(1), 1) << "PgDn from an empty object adds nothing";
     EXPECT_EQ(s.objcount(2), 0);

@@ -17,7 +17,7 @@ constexpr const char* closing_lines = "Graphics Screen Closed Thank You\nThank Y
 }  // namespace
 
 TEST(EditorStart, BannerThenTheEditorScreenThenTheClosingLines) {
-    const auto run = run_script("pixane", std::string("dump banner.bin\nkey Space\nwait 100\ndump screen.bin\n") + quit);
+    const auto run = run_script("pixane", "dump banner.bin\n" + editor.start() + "dump screen.bin\n" + editor.quit());
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, std::string(init_line) + closing_lines);
 
@@ -33,7 +33,7 @@ TEST(EditorStart, BannerThenTheEditorScreenThenTheClosingLines) {
 }
 
 TEST(EditorStart, NothingIsSavedAtExit) {
-    const auto run = run_script("pixane", std::string(start) + stroke("left", {{0, 0}, {0, 1}}) + quit);
+    const auto run = run_script("pixane", editor.start() + editor.stroke("left", {{0, 0}, {0, 1}}) + editor.quit());
     EXPECT_EQ(run.status, 0);
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(run.dir)) left.push_back(entry.path().filename());
@@ -55,14 +55,14 @@ TEST(EditorStart, FailuresAtStartUpEndWithTheirMessageAndStatusOne) {
         {"host heap 27551\n", "Could Not Allocate Memory for Objects\n"},
     };
     for (const Case& c : cases) {
-        const auto run = run_script("pixane", std::string(c.host) + start + quit);
+        const auto run = run_script("pixane", c.host + editor.start() + editor.quit());
         EXPECT_EQ(run.status, 1) << c.host;
         EXPECT_EQ(run.out, std::string(init_line) + c.message) << c.host;
     }
 }
 
 TEST(EditorStart, JustEnoughMemoryIsEnough) {
-    const auto run = run_script("pixane", std::string("host heap 27552\n") + start + quit);
+    const auto run = run_script("pixane", "host heap 27552\n" + editor.start() + editor.quit());
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, std::string(init_line) + closing_lines);
 }

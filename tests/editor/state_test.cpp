@@ -270,21 +270,21 @@ TEST_F(EditorState, RowCountersFollowFirstChangesAndPgDn) {
         int row0, row1;
         int chkdrw;
     };
-    const std::string paint = stroke("left", {{0, 0}, {0, 1}});
+    const std::string paint = editor.stroke("left", {{0, 0}, {0, 1}});
     const Case cases[] = {
-        {"nothing painted", key("PgDn"), 0, 0, 0},
+        {"nothing painted", editor.key("PgDn"), 0, 0, 0},
         {"one stroke", paint, 1, 0, 1},
-        {"two strokes on one object", paint + stroke("left", {{3, 3}}), 1, 0, 1},
-        {"a right-button stroke", stroke("right", {{2, 2}}), 1, 0, 1},
-        {"stroke, then PgDn", paint + key("PgDn"), 2, 0, 0},
-        {"PgDn from an empty object", paint + "key KP+\nwait 80\nkey PgDn\nwait 80\n", 1, 0, 1},
+        {"two strokes on one object", paint + editor.stroke("left", {{3, 3}}), 1, 0, 1},
+        {"a right-button stroke", editor.stroke("right", {{2, 2}}), 1, 0, 1},
+        {"stroke, then PgDn", paint + editor.key("PgDn"), 2, 0, 0},
+        {"PgDn from an empty object", paint + editor.next_object() + editor.next_row(), 1, 0, 1},
         {"then a stroke on row 1 and PgDn",
-         paint + "key KP+\nwait 80\nkey PgDn\nwait 80\n" + paint + key("PgDn"), 1, 2, 0},
-        {"PgDn counts once", paint + "key PgDn\nwait 80\nkey PgUp\nwait 80\nkey PgDn\nwait 80\n", 2, 0, 0},
+         paint + editor.next_object() + editor.next_row() + paint + editor.key("PgDn"), 1, 2, 0},
+        {"PgDn counts once", paint + editor.next_row() + editor.previous_row() + editor.next_row(), 2, 0, 0},
     };
     for (const Case& c : cases) {
         restore(initial_state);
-        ASSERT_EQ(run_editor(std::string(start) + c.script + quit), 0) << c.what;
+        ASSERT_EQ(run_editor(editor.start() + c.script + editor.quit()), 0) << c.what;
         EXPECT_EQ(animobjects[0].objcount, c.row0) << c.what;
         EXPECT_EQ(animobjects[1].objcount, c.row1) << c.what;
         EXPECT_EQ(chkdrw, c.chkdrw) << c.what;
@@ -292,7 +292,7 @@ TEST_F(EditorState, RowCountersFollowFirstChangesAndPgDn) {
 }
 
 TEST_F(EditorState, AFirstStrokeMarksTheObjectButStoresNoPixels) {
-    ASSERT_EQ(run_editor(std::string(start) + stroke("left", {{0, 0}, {4, 4}}) + quit), 0);
+    ASSERT_EQ(run_editor(editor.start() + editor.stroke("left", {{0, 0}, {4, 4}}) + editor.quit()), 0);
     EXPECT_EQ(st1[0].flag, 1);
     EXPECT_TRUE(std::all_of(st1[0].shp, st1[0].shp + 260, [](std::uint8_t b) { return b == 0; }))
         << "painting writes the working copy only";

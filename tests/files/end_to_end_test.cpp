@@ -8,13 +8,9 @@ namespace {
 using EndToEnd = EditorFiles;
 
 TEST_F(EndToEnd, TilesDrawnInTheEditorShowInAnim) {
-    const std::string to_object_28 = "key PgDn\nwait 100\nkey PgDn\nwait 100\n" + [] {
-        std::string keys;
-        for (int i = 0; i < 8; ++i) keys += "key KP+\nwait 100\n";
-        return keys;
-    }();
-    const std::string script = pick_colour(40) + paint_cell(0, 0) + paint_cell(15, 15) + to_object_28 +
-                               pick_colour(100) + paint_cell(5, 9) + "key KP+\nwait 100\n" + save_as("mirx1");
+    const Script to_object_28 = editor.next_row() + editor.next_row() + editor.keys("KP+", 8);
+    const Script script = editor.pick_colour(40) + editor.paint_cell(0, 0) + editor.paint_cell(15, 15) + to_object_28 +
+                          editor.pick_colour(100) + editor.paint_cell(5, 9) + editor.next_object() + editor.save_as("mirx1");
     const auto edited = run(script);
     ASSERT_EQ(edited.status, 0) << edited.err;
 

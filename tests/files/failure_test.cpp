@@ -31,11 +31,11 @@ TEST_F(FailureTest, LoadThatCannotOpenAFileSaysWhichAndKeepsTheBank) {
         SCOPED_TRACE(c.missing);
         dir = testing_support::fresh_dir();
         const Bank a = varied_bank(11);
-        write_bank(dir, "A", a);
-        write_bank(dir, "B", varied_bank(12));
+        ASSERT_TRUE(write_bank(dir, "A", a));
+        ASSERT_TRUE(write_bank(dir, "B", varied_bank(12)));
         fs::remove(dir / c.missing);
 
-        const auto r = run(load("A") + load("B") + "dump screen.bin\n" + save_as("C"));
+        const auto r = run(editor.load("A") + editor.load("B") + "dump screen.bin\n" + editor.save_as("C"));
         ASSERT_EQ(r.status, 0);
         const Bytes screen = file("screen.bin");
         expect_message(r, screen, c.message);
@@ -69,7 +69,7 @@ TEST_F(FailureTest, SaveThatCannotOpenAFileSaysWhichAndLeavesEveryFileAsItWas) {
                 write_file(dir / name, "old " + name);
         }
 
-        const auto r = run(save_as("Z") + "dump screen.bin\n");
+        const auto r = run(editor.save_as("Z") + "dump screen.bin\n");
         ASSERT_EQ(r.status, 0);
         expect_message(r, file("screen.bin"), c.message);
         EXPECT_EQ(data_files(), names);  // no temporaries left behind
@@ -84,7 +84,7 @@ TEST_F(FailureTest, SaveThatCannotOpenAFileSaysWhichAndLeavesEveryFileAsItWas) {
 
 // /proc takes no new files from anyone, root included.
 TEST_F(FailureTest, SaveIntoADirectoryThatTakesNoFilesSaysSo) {
-    const auto r = run(save_as("/proc/a") + "dump screen.bin\n");
+    const auto r = run(editor.save_as("/proc/a") + "dump screen.bin\n");
     ASSERT_EQ(r.status, 0);
     expect_message(r, file("screen.bin"), "Cannot open Standard file.\n");
     EXPECT_FALSE(fs::exists("/proc/a.map"));
@@ -128,7 +128,7 @@ TEST_F(FailureTest, SaveThatRunsOutOfRoomSaysWhichFileAndLeavesEveryFileAsItWas)
         testing_support::Run r;
         {
             FileSizeLimit limit(c.room);
-            r = run(save_as("Z"));
+            r = run(editor.save_as("Z"));
         }
         ASSERT_EQ(r.status, 0);
         EXPECT_EQ(r.err, c.message);
@@ -148,10 +148,10 @@ TEST_F(FailureTest, EscAtTheNamePromptAbandonsTheCommand) {
         SCOPED_TRACE(c.key);
         dir = testing_support::fresh_dir();
         const Bank a = varied_bank(13);
-        write_bank(dir, "A", a);
-        write_bank(dir, "B", varied_bank(14));
+        ASSERT_TRUE(write_bank(dir, "A", a));
+        ASSERT_TRUE(write_bank(dir, "B", varied_bank(14)));
         const std::string command = std::string("key ") + c.key + "\ntype B\nkey Esc\nwait 100\ndump screen.bin\n";
-        const auto r = run(load("A") + command + save_as("C"));
+        const auto r = run(editor.load("A") + command + editor.save_as("C"));
         ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.err, "");
         const Bytes screen = file("screen.bin");

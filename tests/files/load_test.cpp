@@ -10,8 +10,8 @@ using LoadTest = EditorFiles;
 
 TEST_F(LoadTest, LoadThenSaveGivesBackEveryValueWithEverySlotRepointed) {
     const Bank b = varied_bank(5);
-    write_bank(dir, "A", b);
-    const auto r = run("key PgDn\nwait 100\nkey KP+\nwait 100\n" + load("A") + "dump screen.bin\n" + save_as("B"));
+    ASSERT_TRUE(write_bank(dir, "A", b));
+    const auto r = run(editor.next_row() + editor.next_object() + editor.load("A") + "dump screen.bin\n" + editor.save_as("B"));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(file("B.map"), as_bytes(map_file(b)));
     EXPECT_EQ(file("B.inf"), b.inf);
@@ -29,9 +29,9 @@ TEST_F(LoadTest, LoadThenSaveGivesBackEveryValueWithEverySlotRepointed) {
 
 TEST_F(LoadTest, MapWithCarriageReturnsLoadsAsOneWithout) {
     const Bank b = varied_bank(6);
-    write_bank(dir, "A", b);
+    ASSERT_TRUE(write_bank(dir, "A", b));
     write_file(dir / "A.map", map_file(b, "\r\n"));
-    const auto r = run(load("A") + save_as("B"));
+    const auto r = run(editor.load("A") + editor.save_as("B"));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(file("B.map"), as_bytes(map_file(b)));
 }
@@ -55,9 +55,9 @@ TEST_F(LoadTest, MapThatEndsEarlyOrHoldsGarbageStopsThere) {
         SCOPED_TRACE(c.text);
         dir = testing_support::fresh_dir();
         Bank b = fresh_bank();
-        write_bank(dir, "A", b);
+        ASSERT_TRUE(write_bank(dir, "A", b));
         write_file(dir / "A.map", std::string(c.text));
-        const auto r = run(load("A") + save_as("B"));
+        const auto r = run(editor.load("A") + editor.save_as("B"));
         ASSERT_EQ(r.status, 0) << r.err;
         for (std::size_t x = 0; x < c.first_cells.size(); ++x) b.cell(static_cast<int>(x), 0) = c.first_cells[x];
         EXPECT_EQ(file("B.map"), as_bytes(map_file(b)));
@@ -68,13 +68,13 @@ TEST_F(LoadTest, MapThatEndsEarlyOrHoldsGarbageStopsThere) {
 // do not reach keeps its value, but every pixel was cleared before the read.
 TEST_F(LoadTest, ShortDatAndInfFillAsFarAsTheyGo) {
     const Bank first = varied_bank(7);
-    write_bank(dir, "A", first);
+    ASSERT_TRUE(write_bank(dir, "A", first));
     Bank second = varied_bank(8);
     second.dat.resize(40);
     second.inf.resize(record_bytes + 100);
-    write_bank(dir, "S", second);
+    ASSERT_TRUE(write_bank(dir, "S", second));
 
-    const auto r = run(load("A") + load("S") + save_as("B"));
+    const auto r = run(editor.load("A") + editor.load("S") + editor.save_as("B"));
     ASSERT_EQ(r.status, 0) << r.err;
 
     Bytes dat = first.dat;
@@ -93,10 +93,10 @@ TEST_F(LoadTest, ShortDatAndInfFillAsFarAsTheyGo) {
 // they came, and the layout screen, its animation and the view of all objects cope with them.
 TEST_F(LoadTest, OddValuesFromAFileAreKeptAndHarmNothing) {
     const Bank b = varied_bank(9);
-    write_bank(dir, "A", b);
+    ASSERT_TRUE(write_bank(dir, "A", b));
     const std::string layout = "key F8\nwait 100\nkey a\nwait 300\nkey k\nwait 100\nkey m\nwait 100\nkey q\nwait 100\nkey Space\nwait 100\n";
     const std::string view = "key v\nwait 100\nkey Space\nwait 100\n";
-    const auto r = run(load("A") + layout + view + save_as("B"));
+    const auto r = run(editor.load("A") + layout + view + editor.save_as("B"));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(file("B.inf"), b.inf);
     EXPECT_EQ(file("B.dat"), dat_with_own_slots(b.dat));

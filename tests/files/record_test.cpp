@@ -41,7 +41,7 @@ TEST(CommitRecords, OnlyAWholeRecordOfThisUserIsCarriedOut) {
         if (c.foreign && !root) continue;  // only root can give a file away
         const fs::path dir = testing_support::fresh_dir() / std::to_string(&c - cases);
         fs::create_directories(dir);
-        write_bank(dir, "Z", varied_bank(7));
+        ASSERT_TRUE(write_bank(dir, "Z", varied_bank(7)));
         const std::string old_map = testing_support::text_file(dir / "Z.map");
         write_file(dir / temporary, std::string("-1\n"));
         const fs::path at = dir / "Z.pixane-commit";
@@ -51,7 +51,7 @@ TEST(CommitRecords, OnlyAWholeRecordOfThisUserIsCarriedOut) {
             ASSERT_EQ(::chown(at.c_str(), 65534, 65534), 0);
         }
 
-        const auto run = run_child("pixane", dir, start() + load("Z") + save_as("Z") + quit());
+        const auto run = run_child("pixane", dir, editor.start() + editor.load("Z") + editor.save_as("Z") + editor.quit());
         ASSERT_FALSE(run.hung);
         ASSERT_EQ(run.status, 0);
         if (c.carried_out) {

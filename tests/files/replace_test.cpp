@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "child_run.h"
-#include "editor_script.h"
+#include "files_fixture.h"
 #include "support/files.h"
 #include "support/run.h"
 
@@ -29,9 +29,9 @@ const char* const extensions[] = {".map", ".std", ".inf", ".dat"};
 
 // Paints object 0, stores it, saves it as each of the names.
 std::string save_script(std::initializer_list<const char*> names) {
-    std::string s = start() + paint_cell(3, 4) + Script().key("KP+", 100).key("KP-", 100).text();
-    for (const char* name : names) s += save_as(name);
-    return s + quit();
+    Script s = editor.start() + editor.paint_cell(3, 4) + editor.next_object() + editor.previous_object();
+    for (const char* name : names) s.then(editor.save_as(name));
+    return s + editor.quit();
 }
 
 struct stat stat_of(const fs::path& p) {

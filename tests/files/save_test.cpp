@@ -7,7 +7,7 @@ namespace {
 using SaveTest = EditorFiles;
 
 TEST_F(SaveTest, FreshBankGivesTheFourFilesByteForByte) {
-    const auto r = run(save_as("A"));
+    const auto r = run(editor.save_as("A"));
     ASSERT_EQ(r.status, 0) << r.err;
     const Bank fresh = fresh_bank();
 
@@ -32,21 +32,22 @@ TEST_F(SaveTest, FreshBankGivesTheFourFilesByteForByte) {
 }
 
 TEST_F(SaveTest, NameLongerThanEightIsCutAndItsRestDiscardedAtTheNextPrompt) {
-    const auto r = run(save_as("abcdefghij") + save_as("k"));
+    const auto r = run(editor.save_as("abcdefghij") + editor.save_as("k"));
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(data_files(), (std::vector<std::string>{"abcdefgh.dat", "abcdefgh.inf", "abcdefgh.map", "abcdefgh.std",
                                                       "k.dat", "k.inf", "k.map", "k.std"}));
 }
 
 TEST_F(SaveTest, ThePromptLineIsBlankedAfterASave) {
-    const auto r = run(save_as("A") + "dump screen.bin\n");
+    const auto r = run(editor.save_as("A") + "dump screen.bin\n");
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(testing_support::graphics_text(file("screen.bin"), 1, 22, 39), std::string(39, ' '));
 }
 
 // Painting changes the working copy only; a save writes the records.
 TEST_F(SaveTest, StrokesReachTheFileOnlyOnceTheWorkingCopyIsStored) {
-    const auto r = run(pick_colour(40) + paint_cell(3, 5) + save_as("now") + "key KP+\nwait 100\n" + save_as("stored"));
+    const auto r = run(editor.pick_colour(40) + editor.paint_cell(3, 5) + editor.save_as("now") + editor.next_object() +
+                       editor.save_as("stored"));
     ASSERT_EQ(r.status, 0) << r.err;
     const Bytes now = file("now.std");
     const Bytes stored = file("stored.std");

@@ -34,8 +34,8 @@ const char* kind_name(Kind kind) {
 
 // Paints and stores object 0, saves it as X, loads Z, saves what it then holds as Y.
 std::string load_between_saves() {
-    return start() + paint_cell(2, 2) + Script().key("KP+", 100).key("KP-", 100).text() + save_as("X") + load("Z") + save_as("Y") +
-           quit();
+    return editor.start() + editor.paint_cell(2, 2) + editor.next_object() + editor.previous_object() + editor.save_as("X") +
+           editor.load("Z") + editor.save_as("Y") + editor.quit();
 }
 
 TEST(UnusualFiles, AtTheLoadAreAsFilesThatAreNotThere) {
@@ -48,7 +48,7 @@ TEST(UnusualFiles, AtTheLoadAreAsFilesThatAreNotThere) {
             SCOPED_TRACE(std::string("Z") + file.ext + " is " + kind_name(kind));
             const fs::path dir = testing_support::fresh_dir() / (std::string(file.ext + 1) + std::to_string(int(kind)));
             fs::create_directories(dir);
-            write_bank(dir, "Z", varied_bank(5));
+            ASSERT_TRUE(write_bank(dir, "Z", varied_bank(5)));
             fs::remove(dir / (std::string("Z") + file.ext));
             make_unusual(dir / (std::string("Z") + file.ext), kind);
             const auto run = run_child("pixane", dir, load_between_saves());
@@ -91,13 +91,13 @@ TEST(UnusualFiles, HugeFilesAreReadOnlyAsFarAsTheirFormatGoes) {
         SCOPED_TRACE(c.what);
         const fs::path dir = testing_support::fresh_dir() / (std::string(c.ext + 1) + std::to_string(c.size));
         fs::create_directories(dir);
-        write_bank(dir, "Z", bank);
+        ASSERT_TRUE(write_bank(dir, "Z", bank));
         if (c.size != 0) write_sparse(dir / (std::string("Z") + c.ext), c.head, c.size);
         else write_file(dir / (std::string("Z") + c.ext), c.head);
         // The sanitizers' shadow memory needs more address space than any limit would leave.
         ChildOptions options;
         if (!sanitized_build()) options.address_space_bytes = room;
-        const auto run = run_child("pixane", dir, start() + load("Z") + save_as("Y") + quit(), options);
+        const auto run = run_child("pixane", dir, editor.start() + editor.load("Z") + editor.save_as("Y") + editor.quit(), options);
         ASSERT_FALSE(run.hung);
         ASSERT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.err, "");

@@ -58,7 +58,7 @@ void expect_bank(const Saved& s, const Bank& want) {
 }
 
 std::string copy_paste(int from, int to) {
-    return key("F5") + key(std::to_string(from)) + key("F5") + key(std::to_string(to));
+    return editor.key("F5") + editor.key(std::to_string(from)) + editor.key("F5") + editor.key(std::to_string(to));
 }
 
 }  // namespace
@@ -77,8 +77,9 @@ TEST(RowClipboard, PastesTheUsedObjectsOfOneRowIntoAnother) {
     const Bank bank = clip_bank();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        auto run = run_loaded(bank, key("F5") + dump("src.bin") + key(std::to_string(c.from)) + key("F5") +
-                                        dump("dst.bin") + key(std::to_string(c.to)) + save("S"));
+        auto run = run_loaded(bank, editor.key("F5") + "dump src.bin\n" + editor.key(std::to_string(c.from)) +
+                                        editor.key("F5") + "dump dst.bin\n" + editor.key(std::to_string(c.to)) +
+                                        editor.save_as("S"));
         EXPECT_EQ(graphics_text(run.file("src.bin"), 1, 24, 8), "Source :");
         EXPECT_EQ(graphics_text(run.file("dst.bin"), 1, 24, 8), "Destin :");
         expect_bank(saved(run, "S"), pasted(bank, c.from, c.to));
@@ -91,19 +92,19 @@ TEST(RowClipboard, AnAnswerOutsideTheRowsEndsTheHalfWithItsMessage) {
         const char* message;
     };
     const Case cases[] = {
-        {key("F5") + key("x"), "Source :Object out of Row Range"},
-        {key("F5") + key("/"), "Source :Object out of Row Range"},
-        {key("F5") + key(":"), "Source :Object out of Row Range"},
-        {key("F5") + key("F1"), "Source :Object out of Row Range"},
-        {key("F5") + key("3") + key("F5") + key("x"), "Object destination out of Range"},
-        {key("F5") + key("3") + key("F5") + key(":"), "Object destination out of Range"},
-        {key("F5") + key("3") + key("F5") + key("Up"), "Object destination out of Range"},
+        {editor.key("F5") + editor.key("x"), "Source :Object out of Row Range"},
+        {editor.key("F5") + editor.key("/"), "Source :Object out of Row Range"},
+        {editor.key("F5") + editor.key(":"), "Source :Object out of Row Range"},
+        {editor.key("F5") + editor.key("F1"), "Source :Object out of Row Range"},
+        {editor.key("F5") + editor.key("3") + editor.key("F5") + editor.key("x"), "Object destination out of Range"},
+        {editor.key("F5") + editor.key("3") + editor.key("F5") + editor.key(":"), "Object destination out of Range"},
+        {editor.key("F5") + editor.key("3") + editor.key("F5") + editor.key("Up"), "Object destination out of Range"},
     };
     const Bank bank = clip_bank();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         // Whichever half failed, the next F5 copies: row 5 goes into row 6.
-        auto run = run_loaded(bank, c.keys + dump("msg.bin") + copy_paste(5, 6) + save("S"));
+        auto run = run_loaded(bank, c.keys + "dump msg.bin\n" + copy_paste(5, 6) + editor.save_as("S"));
         const auto msg = run.file("msg.bin");
         ASSERT_EQ(msg.size(), 64000u) << "still on the editor screen";
         EXPECT_EQ(graphics_text(msg, 1, 24, 31), c.message);
@@ -128,11 +129,11 @@ TEST(RowClipboard, APasteIntoTheCurrentRowReloadsTheWorkingCopy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // The editor's colour is 2; pixel (0, 0) of object 0 is 1.
-        auto run = run_loaded(bank, paint_cell(0, 0) + copy_paste(c.from, c.to) + dump("after.bin"));
+        auto run = run_loaded(bank, editor.paint_cell(0, 0) + copy_paste(c.from, c.to) + "dump after.bin\n");
         const auto after = run.file("after.bin");
         auto want = picture(c.shown);
         if (c.stroke) want[0] = 2;
-        EXPECT_EQ(block(after, 270, 113), want) << "the working copy";
+        EXPECT_EQ(block(after, screen::copy_x, screen::copy_y), want) << "the working copy";
         for (int y = 0; y < 4; ++y)
             for (int x = 0; x < 4; ++x) EXPECT_EQ(pixel(after, 51 + x, 65 + y), want[0]) << "the zoomed grid's cell (0, 0)";
     }

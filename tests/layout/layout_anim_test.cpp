@@ -19,12 +19,12 @@ constexpr int watched_dumps = 24;
 // retraces, so no frame goes by unseen.
 std::string watch() {
     std::string s;
-    for (int i = 0; i < watched_dumps; ++i) s += dump("f" + std::to_string(i) + ".bin") + "wait 13\n";
+    for (int i = 0; i < watched_dumps; ++i) s += Script().dump("f" + std::to_string(i) + ".bin") + "wait 13\n";
     return s;
 }
 
 // A pass with five animated cells takes up to about 60 ms; the last one is over well before the dump.
-const std::string stop_and_save = key("q") + "wait 200\n" + dump("last.bin") + key("Space") + save("S");
+const std::string stop_and_save = editor.key("q") + "wait 200\ndump last.bin\n" + editor.key("Space") + editor.save_as("S");
 
 int next_frame(int frame) { return frame == 37 ? 35 : frame + 1; }
 
@@ -75,7 +75,7 @@ TEST(LayoutAnimation, FrameCellsStepOnePerPassAndTheMapHoldsTheFrameShown) {
     const Cell cells[] = {{0, 0, 35}, {9, 4, 36}, {19, 10, 37}, {4, 10, 35}, {12, 9, 37}};
     Bank bank = frames_bank();
     for (const Cell& c : cells) bank.map.at(c.x, c.y) = c.start;
-    auto run = run_loaded(bank, key("F8") + key("a") + watch() + stop_and_save);
+    auto run = run_loaded(bank, editor.key("F8") + editor.key("a") + watch() + stop_and_save);
     const Saved s = saved(run, "S");
     ASSERT_TRUE(s.map.has_value());
     const auto last = run.file("last.bin");
@@ -101,7 +101,7 @@ TEST(LayoutAnimation, OtherCellsAndCellsOutsideTheBlockAreLeftAlone) {
     Bank bank = frames_bank();
     bank.map.at(0, 0) = 35;  // shows that the animation runs
     for (const Cell& c : still) bank.map.at(c.x, c.y) = c.value;
-    auto run = run_loaded(bank, key("F8") + key("a") + watch() + stop_and_save);
+    auto run = run_loaded(bank, editor.key("F8") + editor.key("a") + watch() + stop_and_save);
     expect_cycling(frames_seen(run, 0, 0), 35);
     for (int i = 0; i < watched_dumps; ++i) {
         const auto d = run.file("f" + std::to_string(i) + ".bin");
@@ -122,8 +122,8 @@ TEST(LayoutAnimation, TheTopLeftBlockAnimatesWhereverTheWindowIs) {
     bank.map.at(7, 0) = 12;   // what the window shows at column 2
     bank.map.at(8, 0) = 45;   // at column 3
     bank.map.at(10, 0) = 36;  // a frame cell shown at column 5 and animated at column 10
-    auto run = run_loaded(bank, key("F8") + keys("k", 5) + key("a") + watch() + stop_and_save + key("F8") +
-                                    dump("again.bin"));
+    auto run = run_loaded(bank, editor.key("F8") + editor.keys("k", 5) + editor.key("a") + watch() + stop_and_save +
+                                    editor.key("F8") + "dump again.bin\n");
     expect_cycling(frames_seen(run, 2, 0), 35);
     expect_cycling(frames_seen(run, 10, 0), 36);
     for (int i = 0; i < watched_dumps; ++i) {

@@ -50,7 +50,7 @@ void expect_window(const std::vector<std::uint8_t>& dump, const Bank& bank, int 
         }
 }
 
-const std::string leave = key("q") + key("Space");
+const std::string leave = editor.key("q") + editor.key("Space");
 
 }  // namespace
 
@@ -75,8 +75,8 @@ TEST(LayoutScreen, EnteringDrawsTheWindowAndTakesTheLastShownObject) {
         for (int n = 0; n < 100; ++n) bank.use(n);
         for (const Cell& cell : c.cells) bank.map.at(cell.x, cell.y) = cell.value;
         // From object (2, 3) in the editor, so an unchanged current object shows.
-        auto run = run_loaded(bank, key("PgDn") + key("PgDn") + keys("KP+", 3) + key("F8") + dump("in.bin") +
-                                        key("x") + dump("key.bin"));
+        auto run = run_loaded(bank, editor.next_row() + editor.next_row() + editor.keys("KP+", 3) + editor.key("F8") +
+                                        "dump in.bin\n" + editor.key("x") + "dump key.bin\n");
         const auto in = run.file("in.bin");
         expect_window(in, bank, 0, 0);
         EXPECT_EQ(graphics_text(in, 20, 24, 9), "Q to Exit");
@@ -89,8 +89,8 @@ TEST(LayoutScreen, AClickPlacesTheCurrentObjectAndReportsTheCell) {
     bank.use(57, 0);
     bank.map.at(3, 10) = 57;
     // Window cell (4, 2): acxm 4, acym 2, (5 + 1) * 7.
-    auto run = run_loaded(bank, key("F8") + click(4 * 16 + 8, 2 * 16 + 8) + dump("placed.bin") +
-                                    click(3 * 16 + 8, 10 * 16 + 8, "right") + leave + save("S"));
+    auto run = run_loaded(bank, editor.key("F8") + editor.click_at(4 * 16 + 8, 2 * 16 + 8) + "dump placed.bin\n" +
+                                    editor.click_at(3 * 16 + 8, 10 * 16 + 8, "right") + leave + editor.save_as("S"));
     const auto placed = run.file("placed.bin");
     EXPECT_EQ(graphics_text(placed, 1, 23, 6), "4 2 42");
     EXPECT_EQ(block(placed, 4 * 16 + 1, 2 * 16), picture(57));
@@ -107,18 +107,18 @@ TEST(LayoutScreen, WindowKeysHoldTheOriginInBoundsAndAlwaysRedraw) {
         int lox, loy;
     };
     const Case cases[] = {
-        {key("i"), 0, 0},
-        {key("j"), 0, 0},
-        {keys("k", 85), 80, 0},
-        {keys("m", 50), 0, 39},
-        {keys("k", 3) + key("j"), 2, 0},
-        {keys("m", 3) + key("i"), 0, 2},
+        {editor.key("i"), 0, 0},
+        {editor.key("j"), 0, 0},
+        {editor.keys("k", 85), 80, 0},
+        {editor.keys("m", 50), 0, 39},
+        {editor.keys("k", 3) + editor.key("j"), 2, 0},
+        {editor.keys("m", 3) + editor.key("i"), 0, 2},
     };
     const Bank bank = positional_map();
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "to " << c.lox << "," << c.loy);
         // Keypad + first: only a redraw puts the current object back to the last shown cell's.
-        auto run = run_loaded(bank, key("F8") + key("KP+") + c.keys + key("x") + dump("w.bin"));
+        auto run = run_loaded(bank, editor.key("F8") + editor.key("KP+") + c.keys + editor.key("x") + "dump w.bin\n");
         const auto w = run.file("w.bin");
         expect_window(w, bank, c.lox, c.loy);
         EXPECT_NE(graphics_text(w, 20, 24, 9), "Q to Exit") << "the redraw clears the whole picture";
@@ -142,8 +142,9 @@ TEST(LayoutScreen, KeypadStepsTheCurrentObjectThroughTheWholeBank) {
         Bank bank;
         for (int n = 0; n < 100; ++n) bank.use(n);
         bank.map.at(0, 0) = c.from;
-        auto run = run_loaded(bank, key("F8") + key(c.key) + dump("lag.bin") + key("x") + dump("now.bin") +
-                                        click(5 * 16 + 8, 5 * 16 + 8) + leave + save("S"));
+        auto run = run_loaded(bank, editor.key("F8") + editor.key(c.key) + "dump lag.bin\n" + editor.key("x") +
+                                        "dump now.bin\n" + editor.click_at(5 * 16 + 8, 5 * 16 + 8) + leave +
+                                        editor.save_as("S"));
         // The line is printed before the key acts, so it shows the object one key behind.
         EXPECT_EQ(graphics_text(run.file("lag.bin"), 20, 23, 11), status_for(c.from));
         EXPECT_EQ(graphics_text(run.file("now.bin"), 20, 23, 11), status_for(c.to));
@@ -160,8 +161,9 @@ TEST(LayoutScreen, CapitalsDoNothingButQLeavesLikeQ) {
     bank.map.at(1, 0) = 12;
     for (const char* q : {"q", "Q"}) {
         SCOPED_TRACE(q);
-        auto run = run_loaded(bank, key("F8") + key("I") + key("J") + key("K") + key("M") + key("A") + keys("x", 4) +
-                                        dump("caps.bin") + key(q) + dump("left.bin") + key("Space") + save("S"));
+        auto run = run_loaded(bank, editor.key("F8") + editor.key("I") + editor.key("J") + editor.key("K") + editor.key("M") +
+                                        editor.key("A") + editor.keys("x", 4) + "dump caps.bin\n" + editor.key(q) +
+                                        "dump left.bin\n" + editor.key("Space") + editor.save_as("S"));
         const auto caps = run.file("caps.bin");
         EXPECT_EQ(graphics_text(caps, 20, 24, 9), "Q to Exit") << "no redraw was made";
         EXPECT_EQ(window_cell(caps, 0, 0), picture(35)) << "the animation did not start";
@@ -189,7 +191,8 @@ TEST(LayoutScreen, OnlyWindowRowsZeroToNineTakeClicks) {
         Bank bank;
         bank.use(12, 0);
         bank.map.at(4, 10) = 12;  // the last shown cell: the current object is 12
-        auto run = run_loaded(bank, key("F8") + click(4 * 16 + 8, c.y, c.button) + dump("c.bin") + leave + save("S"));
+        auto run = run_loaded(bank, editor.key("F8") + editor.click_at(4 * 16 + 8, c.y, c.button) + "dump c.bin\n" + leave +
+                                        editor.save_as("S"));
         const Saved s = saved(run, "S");
         ASSERT_TRUE(s.map.has_value());
         const int want = !c.accepted ? (c.row == 10 ? 12 : -1) : (c.button == std::string("left") ? 12 : -1);
@@ -208,8 +211,8 @@ TEST(LayoutScreen, OnlyWindowRowsZeroToNineTakeClicks) {
 TEST(LayoutScreen, APlacedTileSitsOnePixelRightOfTheRedrawsPlace) {
     Bank bank;
     bank.use(0);
-    auto run = run_loaded(bank, key("F8") + click(2 * 16 + 8, 3 * 16 + 8) + dump("click.bin") + key("j") +
-                                    dump("redraw.bin"));
+    auto run = run_loaded(bank, editor.key("F8") + editor.click_at(2 * 16 + 8, 3 * 16 + 8) + "dump click.bin\n" +
+                                    editor.key("j") + "dump redraw.bin\n");
     const auto placed = run.file("click.bin");
     EXPECT_EQ(block(placed, 33, 48), picture(0));
     for (int line = 48; line < 64; ++line) EXPECT_EQ(pixel(placed, 32, line), 0) << line;
@@ -225,14 +228,15 @@ TEST(LayoutScreen, LeavingRestoresTheEditorScreenWithTheGridOn) {
     bank.map.at(0, 0) = 0;
     for (int g : {0, 1}) {
         SCOPED_TRACE(testing::Message() << g << " presses of g before F8");
-        auto run = run_loaded(bank, keys("KP+", 3) + keys("g", g) + key("F8") + key("KP+") + leave + dump("back.bin"));
+        auto run = run_loaded(bank, editor.keys("KP+", 3) + editor.keys("g", g) + editor.key("F8") + editor.key("KP+") + leave +
+                                        "dump back.bin\n");
         const auto back = run.file("back.bin");
         ASSERT_EQ(back.size(), 64000u);
         EXPECT_EQ(pixel(back, 51, 64), 24) << "a horizontal grid line";
         EXPECT_EQ(pixel(back, 50, 66), 24) << "a vertical grid line";
         EXPECT_EQ(pixel(back, 2, 1), 1) << "the palette strip's first swatch";
         EXPECT_EQ(graphics_text(back, 29, 24, 10), "F1 - Help ");
-        EXPECT_EQ(block(back, 270, 113), picture(3)) << "the object of before F8 is current again";
+        EXPECT_EQ(block(back, screen::copy_x, screen::copy_y), picture(3)) << "the object of before F8 is current again";
         EXPECT_EQ(graphics_text(back, 30, 4, 4), "Sp:3");
     }
 }
@@ -240,9 +244,9 @@ TEST(LayoutScreen, LeavingRestoresTheEditorScreenWithTheGridOn) {
 TEST(LayoutScreen, TheOriginIsKeptBetweenVisitsAndTheAnimationIsNot) {
     Bank bank = positional_map();
     bank.map.at(0, 0) = 35;  // in the animated block, off the window once it moves
-    auto run = run_loaded(bank, key("F8") + keys("k", 2) + key("m") + key("a") + keys("x", 4) + key("q") +
-                                    "wait 100\n" + dump("first.bin") + key("Space") + key("F8") + keys("x", 4) + dump("second.bin") +
-                                    leave + save("S"));
+    auto run = run_loaded(bank, editor.key("F8") + editor.keys("k", 2) + editor.key("m") + editor.key("a") + editor.keys("x", 4) +
+                                    editor.key("q") + "wait 100\ndump first.bin\n" + editor.key("Space") + editor.key("F8") +
+                                    editor.keys("x", 4) + "dump second.bin\n" + leave + editor.save_as("S"));
     const auto first = run.file("first.bin");
     const auto second = run.file("second.bin");
     ASSERT_EQ(second.size(), 64000u);

@@ -1,37 +1,27 @@
 #pragma once
-// What the layout and clipboard tests share: scripts that drive the editor through the headless
-// host, a bank written as the editor's own files for it to load, and the files it saves read back.
+// What the layout and clipboard tests share: the editor's steps as they take them, a bank written
+// as the editor's own files for it to load, and the files it saves read back.
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "bankfile/bankfile.h"
 #include "support/bank_files.h"
+#include "support/editor_steps.h"
 #include "support/run.h"
 #include "support/screen_text.h"
 #include "support/script.h"
 
 namespace layout_tests {
 
-// --- scripts --------------------------------------------------------------------------------
+using testing_support::Script;
+namespace screen = testing_support::editor_screen;
 
-// Past the banner, the mouse parked at the bottom right, where the cursor covers only the
-// last text row on either screen.
-std::string start();
-// One key and the time for a pass of the loop to take it.
-std::string key(std::string_view name);
-std::string keys(std::string_view name, int times);
-// A click of `button` ("left" or "right") at screen pixel (x, y); the mouse is parked again.
-std::string click(int x, int y, std::string_view button = "left");
-// Paints zoomed-grid cell (r, c) of the editor screen with the current colour.
-std::string paint_cell(int r, int c);
-std::string load(std::string_view name);
-std::string save(std::string_view name);
-std::string dump(std::string_view file);
-std::string quit();
+// Every click ends with the mouse at the bottom right, where the cursor covers only the last
+// text row on either screen.
+inline const testing_support::EditorSteps editor{{}, {.x = 310, .y = 199, .after_clicks = true}};
 
 // --- a bank for the editor to load ----------------------------------------------------------
 
@@ -47,7 +37,7 @@ struct Bank : bankfile::Bank {
 };
 
 // Writes `bank` as T.map, T.inf and T.dat in a fresh directory and runs the editor on: past the
-// banner, load T, then `body`.
+// banner (the mouse then put at its rest), load T, then `body`.
 testing_support::Run run_loaded(const Bank& bank, const std::string& body);
 
 // --- what a save left -----------------------------------------------------------------------

@@ -61,7 +61,7 @@ TEST(Animate, RefusedAnswers) {
         Session s = loading(dir, row_of_ten());
         s.key("a");
         for (const std::string& a : c.answers) s.key(a);
-        const auto run = s.dump("refused.bin").key("e").dump("after.bin").save("A").run(dir);
+        const auto run = s.dump("refused.bin").key("e").dump("after.bin").save_as("A").run(dir);
         const auto refused = dumped(run, "refused.bin");
         EXPECT_EQ(prompt_row(refused), row(c.row));
         EXPECT_EQ(working_copy(refused), pattern(0));
@@ -103,7 +103,7 @@ TEST(Animate, PlaysPassesAtTheChosenSpeed) {
         const int frame_ms = 50 * c.speed;
         for (std::size_t i = 0; i < c.frames.size(); ++i)
             s.until(t0 + frame_ms / 2 + static_cast<int>(i) * frame_ms).dump("f" + std::to_string(i) + ".bin");
-        const auto run = s.key("e").wait(frame_ms * 4).dump("after.bin").save("A").run(dir);
+        const auto run = s.key("e").wait(frame_ms * 4).dump("after.bin").save_as("A").run(dir);
         for (std::size_t i = 0; i < c.frames.size(); ++i) {
             SCOPED_TRACE("frame " + std::to_string(i));
             const auto f = dumped(run, "f" + std::to_string(i) + ".bin");
@@ -128,7 +128,7 @@ TEST(Animate, AKeyStopsThePreviewOnlyAtTheEndOfAPass) {
     s.until(t0 + 1800).dump("second_pass_2.bin");
     s.until(t0 + 2200).dump("second_pass_3.bin");
     s.until(t0 + 2500).dump("after.bin");
-    const auto run = s.save("A").run(dir);
+    const auto run = s.save_as("A").run(dir);
     EXPECT_EQ(working_copy(dumped(run, "second_pass_1.bin")), pattern(1));
     EXPECT_EQ(working_copy(dumped(run, "second_pass_2.bin")), pattern(2));
     EXPECT_EQ(working_copy(dumped(run, "second_pass_3.bin")), pattern(3));
@@ -140,7 +140,7 @@ TEST(Animate, StartPastEndWaitsForAKey) {
     const auto dir = RunDirs{}.next();
     Session s = loading(dir, row_of_ten());
     s.key("a").key("5").key("2").key("1").wait(500).dump("waiting.bin");
-    const auto run = s.key("e").dump("after.bin").save("A").run(dir);
+    const auto run = s.key("e").dump("after.bin").save_as("A").run(dir);
     const auto waiting = dumped(run, "waiting.bin");
     EXPECT_EQ(working_copy(waiting), pattern(0));
     EXPECT_EQ(prompt_row(waiting), row(""));
@@ -152,7 +152,7 @@ TEST(Animate, AKeyAlreadyWaitingEndsItBeforeTheFirstPass) {
     const auto dir = RunDirs{}.next();
     Session s = loading(dir, row_of_ten());
     s.burst({"a", "1", "3", "8", "e"});  // all typed while the main loop is still in its pass
-    const auto run = s.wait(200).dump("after.bin").save("A").run(dir);
+    const auto run = s.wait(200).dump("after.bin").save_as("A").run(dir);
     expect_untouched(run, "after.bin");
 }
 

@@ -58,7 +58,7 @@ TEST(CopyQuestions, AnOutOfRangeAnswerEndsTheCommandThere) {
 
     RunDirs dirs;
     const std::filesystem::path base_dir = dirs.next();
-    const auto base = loading(base_dir, copy_bank()).dump("base.bin").save("A").run(base_dir);
+    const auto base = loading(base_dir, copy_bank()).dump("base.bin").save_as("A").run(base_dir);
     const auto base_dump = dumped(base, "base.bin");
     ASSERT_EQ(working_copy(base_dump), pattern(0)) << "the bank was loaded";
 
@@ -69,7 +69,7 @@ TEST(CopyQuestions, AnOutOfRangeAnswerEndsTheCommandThere) {
         s.key(c.command);
         for (const std::string& a : c.answers) s.key(a);
         // Would answer the next question, if one were asked.
-        s.key("3").dump("after.bin").save("A");
+        s.key("3").dump("after.bin").save_as("A");
         const auto run = s.run(dir);
         const auto after = dumped(run, "after.bin");
         EXPECT_EQ(prompt_row(after), row(c.row));
@@ -108,7 +108,7 @@ TEST(CopyCommands, CopyIntoTheBankOrRefuse) {
         Session s = loading(dir, copy_bank());
         s.key(c.command);
         for (const std::string& a : c.answers) s.key(a);
-        const auto run = s.dump("after.bin").save("A").run(dir);
+        const auto run = s.dump("after.bin").save_as("A").run(dir);
 
         Bank want = copy_bank();
         if (!c.refused) {
@@ -170,10 +170,10 @@ TEST(CopyCommands, WhatTheWorkingCopyShowsAfterwards) {
         Session s = loading(dir, copy_bank());
         // The stroke makes the current object used, so it stays clear of the cases that copy
         // into it.
-        if (c.paint_first) s.paint(r, col);
+        if (c.paint_first) s.paint_cell(r, col);
         s.key(c.command);
         for (const std::string& a : c.answers) s.key(a);
-        const auto run = s.dump("after.bin").save("A").run(dir);
+        const auto run = s.dump("after.bin").save_as("A").run(dir);
 
         Pixels stroked = pattern(0);
         stroked[16 * r + col] = ink;

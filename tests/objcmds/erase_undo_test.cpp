@@ -35,7 +35,7 @@ TEST(Erase, BlanksTheObjectAndCountsItOutOfItsRow) {
     for (const EraseCase& c : cases) {
         SCOPED_TRACE("flag " + std::to_string(c.flag) + ", count " + std::to_string(c.count_before));
         const auto dir = dirs.next();
-        const auto run = loading(dir, two_objects(c.flag, c.count_before)).key("e").wait(60).dump("e.bin").save("A").run(dir);
+        const auto run = loading(dir, two_objects(c.flag, c.count_before)).key("e").wait(60).dump("e.bin").save_as("A").run(dir);
         const Bank got = read_bank(run, "A");
         const Record& r = got.at(0, 0);
         EXPECT_EQ(r.pixels, Pixels{});
@@ -72,14 +72,14 @@ TEST(Undo, PutsBackTheLastSnapshot) {
     const UndoCase cases[] = {
         {"before any stroke", true, [](Session& s) { s.key("u"); }, 0, 0, Pixels{}, 1, 1},
         {"after moving to another object", true,
-         [](Session& s) { s.paint(2, 3).key("KP+").key("u"); }, 0, 1, pattern(0), 1, 1},
+         [](Session& s) { s.paint_cell(2, 3).key("KP+").key("u"); }, 0, 1, pattern(0), 1, 1},
         {"given twice", true,
-         [](Session& s) { s.paint(2, 3).paint(4, 4).key("u").key("u"); }, 0, 0, with_ink(pattern(0), 2, 3), 1, 1},
-        {"after e", true, [](Session& s) { s.paint(2, 3).key("e").key("u"); }, 0, 0, pattern(0), 0, 0},
+         [](Session& s) { s.paint_cell(2, 3).paint_cell(4, 4).key("u").key("u"); }, 0, 0, with_ink(pattern(0), 2, 3), 1, 1},
+        {"after e", true, [](Session& s) { s.paint_cell(2, 3).key("e").key("u"); }, 0, 0, pattern(0), 0, 0},
         {"after the first stroke on an empty object", false,
-         [](Session& s) { s.paint(2, 3).key("u"); }, 0, 0, Pixels{}, 1, 1},
+         [](Session& s) { s.paint_cell(2, 3).key("u"); }, 0, 0, Pixels{}, 1, 1},
         {"after a stroke in another row", false,
-         [](Session& s) { s.paint(7, 7).paint(1, 1).key("PgDn").key("u"); }, 1, 0, with_ink(Pixels{}, 7, 7), 0, 0},
+         [](Session& s) { s.paint_cell(7, 7).paint_cell(1, 1).key("PgDn").key("u"); }, 1, 0, with_ink(Pixels{}, 7, 7), 0, 0},
     };
     RunDirs dirs;
     for (const UndoCase& c : cases) {
@@ -87,7 +87,7 @@ TEST(Undo, PutsBackTheLastSnapshot) {
         const auto dir = dirs.next();
         Session s = c.load ? loading(dir, two_objects(1, 1)) : Session{};
         c.steps(s);
-        const auto run = s.dump("u.bin").save("A").run(dir);
+        const auto run = s.dump("u.bin").save_as("A").run(dir);
         const Bank got = read_bank(run, "A");
         const Record& r = got.at(c.row, c.position);
         EXPECT_EQ(r.pixels, c.pixels);

@@ -57,7 +57,7 @@ TEST(Flip, MirrorsByTheAnswerAndIgnoresOtherKeys) {
         const auto dir = dirs.next();
         Session s = loading(dir, one_object());
         for (const std::string& a : c.answers) s.key("f").key(a);
-        const auto run = s.dump("f.bin").save("A").run(dir);
+        const auto run = s.dump("f.bin").save_as("A").run(dir);
         expect_object(run, "f.bin", c.want);
         EXPECT_EQ(prompt_row(dumped(run, "f.bin")).substr(0, 16), "Flip (x or y)`: ");
     }
@@ -71,7 +71,7 @@ TEST(Flip, TakesTheUnstoredStrokeAlong) {
     for (const auto& [answer, want] : {std::pair{"q", stroked}, std::pair{"x", mirrored_left_right(stroked)}}) {
         SCOPED_TRACE(answer);
         const auto dir = dirs.next();
-        const auto run = loading(dir, one_object()).paint(3, 1).key("f").key(answer).dump("f.bin").save("A").run(dir);
+        const auto run = loading(dir, one_object()).paint_cell(3, 1).key("f").key(answer).dump("f.bin").save_as("A").run(dir);
         const Bank got = read_bank(run, "A");
         EXPECT_EQ(got.at(0, 0).pixels, want);
         EXPECT_EQ(working_copy(dumped(run, "f.bin")), want);
@@ -112,7 +112,7 @@ TEST(Shift, MovesThePixelsOneStepInsideTheFrame) {
         const auto dir = dirs.next();
         Session s = loading(dir, one_object());
         for (const std::string& k : c.keys) s.key(k);
-        const auto run = s.dump("m.bin").save("A").run(dir);
+        const auto run = s.dump("m.bin").save_as("A").run(dir);
         expect_object(run, "m.bin", c.want);
         // What the shift drew past the frame is wiped: the one-pixel margin is blank.
         const auto d = dumped(run, "m.bin");
@@ -130,7 +130,7 @@ TEST(Shift, MovesThePixelsOneStepInsideTheFrame) {
 TEST(Shift, DropsTheUnstoredStroke) {
     ASSERT_NE(pattern(0)[16 * 6 + 6], ink);
     const auto dir = RunDirs{}.next();
-    const auto run = loading(dir, one_object()).paint(6, 6).key("Right").dump("m.bin").save("A").run(dir);
+    const auto run = loading(dir, one_object()).paint_cell(6, 6).key("Right").dump("m.bin").save_as("A").run(dir);
     const Pixels want = shifted(pattern(0), 0, 1);
     const Bank got = read_bank(run, "A");
     EXPECT_EQ(got.at(0, 0).pixels, want);

@@ -50,11 +50,14 @@ Pixels shifted(const Pixels& p, int dr, int dc) {
     return out;
 }
 
+namespace screen = testing_support::editor_screen;
+
 Pixels working_copy(const std::vector<std::uint8_t>& dump) {
     Pixels out{};
     if (dump.size() != 64000) return out;
     for (int r = 0; r < 16; ++r)
-        for (int c = 0; c < 16; ++c) out[16 * r + c] = testing_support::pixel(dump, 270 + c, 113 + r);
+        for (int c = 0; c < 16; ++c)
+            out[16 * r + c] = testing_support::pixel(dump, screen::copy_x + c, screen::copy_y + r);
     return out;
 }
 
@@ -62,7 +65,8 @@ Pixels zoomed_grid(const std::vector<std::uint8_t>& dump) {
     Pixels out{};
     if (dump.size() != 64000) return out;
     for (int r = 0; r < 16; ++r)
-        for (int c = 0; c < 16; ++c) out[16 * r + c] = testing_support::pixel(dump, 51 + 5 * c, 65 + 5 * r);
+        for (int c = 0; c < 16; ++c)
+            out[16 * r + c] = testing_support::pixel(dump, screen::cell_x(c), screen::cell_y(r));
     return out;
 }
 
@@ -74,18 +78,9 @@ std::string flag_line(const std::vector<std::uint8_t>& dump) {
     return testing_support::graphics_text(dump, 30, 6, 4);
 }
 
-namespace screen = testing_support::editor_screen;
-
-Session::Session() { key("Space").wait(60); }
-
-Session& Session::key(const std::string& name) {
-    script_.key(name, 40);
-    return *this;
-}
-
 Session& Session::burst(const std::vector<std::string>& names) {
     for (const std::string& name : names) script_.key(name);
-    return wait(40);
+    return wait(editor.timing().key_ms);
 }
 
 Session& Session::wait(int ms) {
@@ -98,34 +93,13 @@ Session& Session::until(int ms) {
     return *this;
 }
 
-Session& Session::paint(int r, int c) {
-    script_.mouse(screen::cell_x(c), screen::cell_y(r)).click("left", 40, 0);
-    // Parked off the grid, so that the cursor box covers nothing the tests read.
-    script_.mouse(160, 160).wait(40);
-    return *this;
-}
-
 Session& Session::dump(const std::string& file) {
     script_.dump(file);
     return *this;
 }
 
-Session& Session::save(const std::string& name) {
-    key("s");
-    script_.type(name);
-    return key("Enter");
-}
-
-Session& Session::load(const std::string& name) {
-    key("l");
-    script_.type(name);
-    return key("Enter");
-}
-
 testing_support::Run Session::run(const fs::path& dir) {
-    key("Esc");
-    script_.key("y");
-    testing_support::Run run = script_.run("pixane", dir);
+    testing_support::Run run = (script_ + editor.quit()).run("pixane", dir);
     EXPECT_EQ(run.status, 0) << run.err;
     return run;
 }

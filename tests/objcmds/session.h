@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "bankfile/bankfile.h"
+#include "support/editor_steps.h"
 #include "support/run.h"
 #include "support/script.h"
 
@@ -37,13 +38,17 @@ std::string prompt_row(const std::vector<std::uint8_t>& dump);
 // The status line "fg:%d" of the current object.
 std::string flag_line(const std::vector<std::uint8_t>& dump);
 
-// A script for one run of the editor. It starts past the banner and every step leaves the
-// main loop time for a pass of its own.
+// The editor's steps as these tests take them: each click ends with the mouse parked off the
+// grid, so that the cursor box covers nothing the tests read.
+inline const testing_support::EditorSteps editor{{}, {.x = 160, .y = 160, .after_clicks = true}};
+
+// A script for one run of the editor, built of the editor's steps: it starts past the banner
+// and every step leaves the main loop time for a pass of its own.
 class Session {
 public:
-    Session();
+    Session() : script_(editor.start()) {}
     // A key the main loop takes, or an answer to a question.
-    Session& key(const std::string& name);
+    Session& key(const std::string& name) { return then(editor.key(name)); }
     // Several keys typed at once, all waiting before anyone reads them.
     Session& burst(const std::vector<std::string>& names);
     Session& wait(int ms);
@@ -51,13 +56,19 @@ public:
     Session& until(int ms);
     int now() const { return script_.now(); }
     // One stroke with the left button on grid cell (r, c).
-    Session& paint(int r, int c);
+    Session& paint_cell(int r, int c) { return then(editor.paint_cell(r, c)); }
     Session& dump(const std::string& file);
-    Session& save(const std::string& name);
-    Session& load(const std::string& name);
+    Session& save_as(const std::string& name) { return then(editor.save_as(name)); }
+    Session& load(const std::string& name) { return then(editor.load(name)); }
+    // Esc, y, and the run; it must end well.
     testing_support::Run run(const std::filesystem::path& dir = {});
 
 private:
+    Session& then(const testing_support::Script& steps) {
+        script_.then(steps);
+        return *this;
+    }
+
     testing_support::Script script_;
 };
 

@@ -44,7 +44,7 @@ TEST(WholeKeys, FunctionAndCursorKeysAnswerOneQuestion) {
         const auto dir = dirs.next();
         Session s = loading(dir, bank);
         for (const std::string& k : c.keys) s.key(k);
-        s.dump("answered.bin").key("f").key("x").dump("flipped.bin").save("A");
+        s.dump("answered.bin").key("f").key("x").dump("flipped.bin").save_as("A");
         const auto run = s.run(dir);
         EXPECT_NE(prompt_row(dumped(run, "answered.bin")).find(c.message), std::string::npos);
         const Pixels want = mirrored_left_right(pattern(0));

@@ -73,7 +73,12 @@ TEST(PixsheetBadInput, IsRefusedWithOneLineAndNothingWritten) {
         {"170 wide", [](const fs::path& d) { sheet_of_size(d / "in.png", 170, 160); }, {"import", "in.png", "out"}, "170 x 160"},
         {"176 wide", [](const fs::path& d) { sheet_of_size(d / "in.png", 176, 16); }, {"import", "in.png", "out"}, "176 x 16"},
         {"8 high", [](const fs::path& d) { sheet_of_size(d / "in.png", 16, 8); }, {"import", "in.png", "out"}, "16 x 8"},
-        {"a gridded export", [](const fs::path& d) { sheet_of_size(d / "in.png", 169, 169); }, {"import", "in.png", "out"}, "169 x 169"},
+        {"a gridded export said to be at scale 2", [](const fs::path& d) { sheet_of_size(d / "in.png", 169, 169); },
+         {"import", "in.png", "out", "--scale", "2"}, "169 x 169 pixels is no sheet at scale 2"},
+        {"a sheet at scale 4 said to have a grid", [](const fs::path& d) { sheet_of_size(d / "in.png", 640, 640); },
+         {"import", "in.png", "out", "--grid"}, "640 x 640 pixels is no sheet with a grid"},
+        {"a size that fits several scales", [](const fs::path& d) { sheet_of_size(d / "in.png", 192, 192); },
+         {"import", "in.png", "out"}, "192 x 192 pixels fits a sheet at scale 2, 3, 4, 6 or 12; --scale says which"},
         {"no such sheet", [](const fs::path&) {}, {"import", "missing.png", "out"}, "missing.png"},
         {"short .std", [](const fs::path& d) { write_bytes(d / "b.std", std::vector<std::uint8_t>(25599)); },
          {"export", "b.std", "out.png"}, "25599 bytes"},
@@ -179,6 +184,14 @@ TEST(PixsheetBadUsage, IsRefusedWithStatusTwo) {
         {"map", "b.map", "b.txt", "a.png"},
         {"map", "b.map", "b.std", "a-sheet.png", "--tmx", "a.tmx"},
         {"gif", "b.map", "b.std", "a.gif", "--scale", "2"},
+        {"gif", "b.map", "b.std", "a.gif", "--transparent"},
+        {"map", "b.map", "b.std", "a.png", "--tsx", "a.tsx"},
+        {"import", "a.png", "b", "--scale", "17"},
+        {"import", "a.png", "b", "--transparent"},
+        {"c", "b.std", "a.h", "--map"},
+        {"c", "b.std", "a.h", "--scale", "2"},
+        {"atlas", "b.std", "a.png", "--used"},
+        {"atlas", "b.std", "a.png", "--grid"},
     };
     for (const auto& args : cases) {
         SCOPED_TRACE(::testing::PrintToString(args));
@@ -198,7 +211,8 @@ TEST(PixsheetUsage, HelpNamesTheCommandsAndTheColourDistance) {
         const ToolRun run = run_pixsheet(dir, args);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(run.err, "");
-        for (const char* word : {"export", "import", "import-map", "map", "gif", "--force", "--version", "OKLab"})
+        for (const char* word : {"export", "import", "import-map", "map", "gif", "atlas", "anim", "pixsheet c ", "--tsx",
+                                 "--transparent [INDEX]", "speed 2", "--force", "--version", "OKLab"})
             EXPECT_NE(run.out.find(word), std::string::npos) << word;
     }
 }

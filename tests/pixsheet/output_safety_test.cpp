@@ -89,6 +89,32 @@ TEST(PixsheetOutputs, NothingButARegularFileIsReplacedWithForceOrWithout) {
         }
 }
 
+// The same for the files of atlas, anim, c and map --tsx, with --force: a FIFO in the way.
+TEST(PixsheetOutputs, TheirOtherOutputsAreNeverAnythingButRegularFiles) {
+    const struct {
+        std::vector<std::string> args;
+        const char* fifo;
+    } cases[] = {
+        {{"atlas", "bank.std", "out.png", "--json", "out.json"}, "out.json"},
+        {{"anim", "bank.std", "out.gif", "--objects", "0-3"}, "out.gif"},
+        {{"c", "bank.std", "out.h"}, "out.h"},
+        {{"map", "bank.map", "bank.std", "out.png", "--tmx", "out.tmx", "--tsx", "out.tsx"}, "out.tsx"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fifo);
+        const fs::path dir = testing_support::fresh_dir();
+        write_bytes(dir / "bank.std", std_bytes(sample_objects()));
+        write_text(dir / "bank.map", map_text(fresh_map()));
+        ASSERT_EQ(::mkfifo((dir / c.fifo).c_str(), 0644), 0);
+        std::vector<std::string> args = c.args;
+        args.push_back("--force");
+        const ToolRun run = run_pixsheet(dir, args, {});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, std::string("pixsheet: ") + c.fifo + ": is not a regular file\n");
+        EXPECT_EQ(names_in(dir), (std::set<std::string>{"bank.map", "bank.std", c.fifo})) << "nothing written";
+    }
+}
+
 TEST(PixsheetOutputs, StandardOutputThatCannotBeWrittenStopsTheCommandFirst) {
     const fs::path dir = testing_support::fresh_dir();
     write_true_colour_sheet(dir / "in.png");

@@ -2,10 +2,14 @@
 
 #include <gif_lib.h>
 #include <png.h>
+#include <webp/decode.h>
+#include <webp/demux.h>
 #include <zlib.h>
 
 #include <cstdio>
 #include <cstring>
+
+#include "support/files.h"
 
 namespace pixsheet_test {
 
@@ -124,9 +128,49 @@ GifFile read_gif(const fs::path& path) {
                 frame[static_cast<std::size_t>(d.Top + y) * result.width + d.Left + x] = image.RasterBits[y * d.Width + x];
         result.frames.push_back(std::move(frame));
         GraphicsControlBlock control{};
-        result.delays_cs.push_back(DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK ? control.DelayTime : -1);
+        const bool has_control = DGifSavedExtensionToGCB(gif, i, &control) == GIF_OK;
+        result.delays_cs.push_back(has_control ? control.DelayTime : -1);
+        result.transparent.push_back(has_control ? control.TransparentColor : -1);
+        result.disposal.push_back(has_control ? control.DisposalMode : -1);
     }
     DGifCloseFile(gif, &error);
+    result.ok = true;
+    return result;
+}
+
+WebpFile read_webp(const fs::path& path) {
+    WebpFile result;
+    const std::vector<std::uint8_t> bytes = testing_support::read_file(path);
+    const WebPData data{bytes.data(), bytes.size()};
+    WebPDemuxer* demux = WebPDemux(&data);
+    if (demux == nullptr) return result;
+    result.width = static_cast<int>(WebPDemuxGetI(demux, WEBP_FF_CANVAS_WIDTH));
+    result.height = static_cast<int>(WebPDemuxGetI(demux, WEBP_FF_CANVAS_HEIGHT));
+    result.animated = (WebPDemuxGetI(demux, WEBP_FF_FORMAT_FLAGS) & ANIMATION_FLAG) != 0;
+    result.lossless = true;
+    WebPIterator it;
+    if (WebPDemuxGetFrame(demux, 1, &it)) {
+        do {
+            result.durations_ms.push_back(it.duration);
+            WebPBitstreamFeatures features;
+            result.lossless = result.lossless && WebPGetFeatures(it.fragment.bytes, it.fragment.size, &features) == VP8_STATUS_OK &&
+                              features.format == 2;
+        } while (WebPDemuxNextFrame(&it));
+        WebPDemuxReleaseIterator(&it);
+    }
+    WebPDemuxDelete(demux);
+    WebPAnimDecoderOptions options;
+    WebPAnimDecoderOptionsInit(&options);
+    options.color_mode = MODE_RGBA;
+    WebPAnimDecoder* decoder = WebPAnimDecoderNew(&data, &options);
+    if (decoder == nullptr) return result;
+    while (WebPAnimDecoderHasMoreFrames(decoder)) {
+        std::uint8_t* rgba = nullptr;
+        int timestamp = 0;
+        if (!WebPAnimDecoderGetNext(decoder, &rgba, &timestamp)) break;
+        result.frames.emplace_back(rgba, rgba + static_cast<std::size_t>(result.width) * result.height * 4);
+    }
+    WebPAnimDecoderDelete(decoder);
     result.ok = true;
     return result;
 }

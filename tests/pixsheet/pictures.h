@@ -35,6 +35,8 @@ struct GifFile {
     std::vector<pc::Rgb> colours;
     std::vector<std::vector<std::uint8_t>> frames;  // each width x height
     std::vector<int> delays_cs;                    // -1 for a frame without a delay
+    std::vector<int> transparent;                  // each frame's see-through index, -1 for none
+    std::vector<int> disposal;                     // each frame's disposal mode (GIF's numbers)
     bool loops = false;                            // a NETSCAPE2.0 loop block is there
 
     std::uint8_t at(std::size_t frame, int x, int y) const {
@@ -42,5 +44,16 @@ struct GifFile {
     }
 };
 GifFile read_gif(const std::filesystem::path& path);
+
+// An animated WebP as libwebp's demuxer and animation decoder give it.
+struct WebpFile {
+    bool ok = false;
+    bool animated = false;
+    bool lossless = false;                        // every frame
+    int width = 0, height = 0;
+    std::vector<int> durations_ms;
+    std::vector<std::vector<std::uint8_t>> frames;  // each red, green, blue, alpha as shown
+};
+WebpFile read_webp(const std::filesystem::path& path);
 
 }  // namespace pixsheet_test

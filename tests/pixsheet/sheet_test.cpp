@@ -114,6 +114,82 @@ TEST(PixsheetRoundTrip, ExportThenImportGivesTheSameBytes) {
     }
 }
 
+// Whatever export made, import reads back: the scale and the grid found from the sheet's size
+// or said again, the see-through colour kept as an index. --used blanks the objects whose flag
+// is 0, so the bank here has flags by its pixels and comes back whole.
+TEST(PixsheetRoundTrip, EveryExportComesBackAsTheSameStd) {
+    const Objects objects = sample_objects();
+    const auto flags = flags_by_pixels(objects);
+    struct Case {
+        std::vector<std::string> export_options;
+        std::vector<std::string> import_options;
+    };
+    const Case cases[] = {
+        {{"--scale", "2"}, {}},
+        {{"--scale", "16"}, {}},
+        {{"--grid"}, {}},
+        {{"--grid", "--scale", "5"}, {}},
+        {{"--grid", "--scale", "5"}, {"--grid"}},
+        {{"--grid", "--scale", "5"}, {"--scale", "5"}},
+        {{"--scale", "7"}, {"--scale", "7"}},
+        {{"--used"}, {}},
+        {{"--transparent"}, {}},
+        {{"--transparent", "16", "--scale", "3", "--grid", "--used"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.export_options) + " then " + ::testing::PrintToString(c.import_options));
+        const fs::path dir = testing_support::fresh_dir();
+        write_bytes(dir / "bank.inf", inf_bytes(objects, flags));
+        std::vector<std::string> out = {"export", "bank.inf", "sheet.png"};
+        out.insert(out.end(), c.export_options.begin(), c.export_options.end());
+        ASSERT_EQ(run_pixsheet(dir, out).status, 0);
+        std::vector<std::string> in = {"import", "sheet.png", "back"};
+        in.insert(in.end(), c.import_options.begin(), c.import_options.end());
+        const ToolRun run = run_pixsheet(dir, in);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, "") << "taken by its indices";
+        EXPECT_EQ(read_bytes(dir / "back.std"), std_bytes(objects));
+    }
+}
+
+// Sheets of a few objects at a scale, with a grid or without: the options say how they lie, and
+// each block is read by its top-left pixel (a stray pixel elsewhere in it changes nothing).
+TEST(PixsheetImport, ScaledSheetsOfFewObjectsAreReadAsTheOptionsSay) {
+    struct Case {
+        int across, down, scale;
+        bool grid;
+    };
+    const Case cases[] = {{3, 2, 3, false}, {2, 3, 4, true}, {10, 1, 2, true}, {1, 1, 16, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.across) + " x " + std::to_string(c.down) + " at scale " + std::to_string(c.scale) +
+                     (c.grid ? " with a grid" : ""));
+        const int pitch = 16 * c.scale + (c.grid ? 1 : 0);
+        const int width = c.across * pitch - (c.grid ? 1 : 0), height = c.down * pitch - (c.grid ? 1 : 0);
+        std::vector<std::uint16_t> indices(static_cast<std::size_t>(width) * height, 24);
+        const auto expected = [](int j, int i) { return static_cast<std::uint16_t>((j * 31 + i) % 256); };
+        for (int j = 0; j < c.across * c.down; ++j)
+            for (int i = 0; i < 256; ++i)
+                for (int dy = 0; dy < c.scale; ++dy)
+                    for (int dx = 0; dx < c.scale; ++dx) {
+                        const int x = j % c.across * pitch + i % 16 * c.scale + dx;
+                        const int y = j / c.across * pitch + i / 16 * c.scale + dy;
+                        const bool stray = (dx != 0 || dy != 0) && (dx + dy) % 3 == 0;
+                        indices[static_cast<std::size_t>(y) * width + x] = stray ? 77 : expected(j, i);
+                    }
+        const fs::path dir = testing_support::fresh_dir();
+        write_png(dir / "few.png", width, height, PNG_COLOR_TYPE_PALETTE, 8, indices, vga_palette());
+        std::vector<std::string> args = {"import", "few.png", "few", "--scale", std::to_string(c.scale)};
+        if (c.grid) args.push_back("--grid");
+        const ToolRun run = run_pixsheet(dir, args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        const auto bytes = read_bytes(dir / "few.std");
+        ASSERT_EQ(bytes.size(), 25600u);
+        for (int k = 0; k < 100; ++k)
+            for (int i = 0; i < 256; ++i)
+                ASSERT_EQ(bytes[k * 256 + i], k < c.across * c.down ? expected(k, i) : 0) << "object " << k << " pixel " << i;
+    }
+}
+
 TEST(PixsheetImport, SmallerSheetsGiveTheirObjectsInReadingOrder) {
     const std::pair<int, int> sizes[] = {{16, 16}, {32, 48}, {160, 16}, {16, 160}, {48, 32}, {144, 160}};
     for (const auto& [width, height] : sizes) {
@@ -188,6 +264,11 @@ TEST(PixsheetOutputs, AFileInTheWayStopsTheCommandBeforeAnythingIsWritten) {
         {{"import", "sheet.png", "out", "--map"}, "out.map", {"out.std"}},
         {{"map", "bank.map", "bank.std", "out.png", "--tmx", "out.tmx"}, "out-sheet.png", {"out.png", "out.tmx"}},
         {{"gif", "bank.map", "bank.std", "out.gif"}, "out.gif", {}},
+        {{"map", "bank.map", "bank.std", "out.png", "--tmx", "out.tmx", "--tsx", "set.tsx"}, "set.tsx",
+         {"out.png", "out.tmx", "set-sheet.png"}},
+        {{"atlas", "bank.std", "out.png"}, "out.json", {"out.png"}},
+        {{"anim", "bank.std", "out.webp", "--objects", "3-9"}, "out.webp", {}},
+        {{"c", "bank.std", "out.h", "--map", "bank.map"}, "out.h", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.args));

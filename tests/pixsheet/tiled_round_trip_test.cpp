@@ -2,11 +2,8 @@
 // `map --tmx`, saved again by Tiled in each of its layer formats, as TMX and as JSON, comes back
 // from import-map as the editor's own file, byte for byte.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <tuple>
 
 #include "bank_fixture.h"
@@ -19,32 +16,6 @@ namespace pixsheet_test {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path tiled_program() {
-    const char* path = std::getenv("PATH");
-    std::istringstream dirs(path ? path : "");
-    for (std::string dir; std::getline(dirs, dir, ':');)
-        if (!dir.empty() && ::access((fs::path(dir) / "tiled").c_str(), X_OK) == 0) return fs::path(dir) / "tiled";
-    return {};
-}
-
-// Tiled's own command line, without a display: `tiled --export-map FORMAT IN OUT`.
-ToolRun run_tiled(const fs::path& dir, const std::vector<std::string>& args) {
-    const fs::path runtime = dir / ".tiled-runtime";
-    fs::create_directories(runtime);
-    ::chmod(runtime.c_str(), 0700);
-    ToolRun run;
-    run.status = testing_support::spawn_and_wait(
-        tiled_program(), args, dir, {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + runtime.string(), "HOME=" + runtime.string()},
-        dir / ".tiled-stdout", dir / ".tiled-stderr");
-    const auto text = [](const fs::path& p) {
-        const auto bytes = read_bytes(p);
-        return std::string(bytes.begin(), bytes.end());
-    };
-    run.out = text(dir / ".tiled-stdout");
-    run.err = text(dir / ".tiled-stderr");
-    return run;
-}
 
 std::string text_of(const fs::path& path) {
     const auto bytes = read_bytes(path);
@@ -104,7 +75,7 @@ void lay_out_in_the_editor(const fs::path& dir) {
 class TiledRoundTrip : public ::testing::TestWithParam<LayerFormatName> {};
 
 TEST_P(TiledRoundTrip, TiledsTmxAndJsonComeBackAsTheEditorsMap) {
-    ASSERT_FALSE(tiled_program().empty()) << "tiled is not installed (tools/install-deps.sh installs it)";
+    ASSERT_FALSE(program_on_path("tiled").empty()) << "tiled is not installed (tools/install-deps.sh installs it)";
     const LayerFormatName& format = GetParam();
     const fs::path dir = testing_support::fresh_dir();
     lay_out_in_the_editor(dir);
@@ -122,7 +93,8 @@ TEST_P(TiledRoundTrip, TiledsTmxAndJsonComeBackAsTheEditorsMap) {
 
     for (const auto& [tiled_format, file] : {std::pair{"tmx", "out.tmx"}, {"json", "out.tmj"}, {"json", "out.json"}}) {
         SCOPED_TRACE(file);
-        const ToolRun saved = run_tiled(dir, {"--export-map", tiled_format, "in.tmx", file});
+        // Tiled's own command line, without a display: `tiled --export-map FORMAT IN OUT`.
+        const ToolRun saved = run_tiled_program("tiled", dir, {"--export-map", tiled_format, "in.tmx", file});
         ASSERT_EQ(saved.status, 0) << saved.err;
         const std::string text = text_of(dir / file);
         ASSERT_NE(text.find("tiledversion"), std::string::npos) << "Tiled wrote it:\n" << text.substr(0, 300);

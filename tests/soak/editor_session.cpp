@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "chance.h"
+#include "support/editor_steps.h"
 #include "support/script.h"
 
 namespace soak {
@@ -13,6 +14,9 @@ namespace {
 // A main-loop pass lasts at most about two display frames and the cursor's 5 ms; a key given
 // this long gets a pass of its own, so the keyboard buffer never fills in the main loop.
 constexpr int key_gap_ms = 40;
+// The editor's steps of the session's start, its first load and its closing round, whose loads
+// and saves are given time for a whole bank.
+const testing_support::EditorSteps steps{{.key_ms = key_gap_ms, .file_ms = 500, .quit_ms = 0}};
 
 // Every key of the keyboard but Esc (which always comes with n) and y (which only the end
 // gives): letters both ways, digits, punctuation, function, cursor and keypad keys.
@@ -243,12 +247,8 @@ void Generator::checkpoint() {
 
 EditorSession Generator::run() {
     out_.comment("a random session of the editor");
-    key("Space", 100);  // past the banner
-    if (!load_first_.empty()) {
-        key("l");
-        out_.type(load_first_);
-        key("Enter", 300);
-    }
+    out_.then(steps.start());
+    if (!load_first_.empty()) out_.then(steps.load(load_first_));
     next_checkpoint_ = checkpoint_every_;
     while (out_.events() < target_) {
         const int what = chance_.below(100);
@@ -267,18 +267,9 @@ EditorSession Generator::run() {
     }
     // The closing round: save, load what was saved, save again; both saves must be the same.
     back_to_main_loop();
-    key("s");
-    out_.type(session_.saved);
-    key("Enter", 500);
-    key("l");
-    out_.type(session_.saved);
-    key("Enter", 500);
-    key("s");
-    out_.type(session_.saved_again);
-    key("Enter", 500);
+    out_.then(steps.save_as(session_.saved) + steps.load(session_.saved) + steps.save_as(session_.saved_again));
     out_.dump(session_.end_dump);
-    out_.key("Esc");
-    out_.key("y");
+    out_.then(steps.quit());
     session_.script = out_.text();
     session_.events = out_.events();
     return session_;

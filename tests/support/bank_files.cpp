@@ -6,11 +6,16 @@ namespace testing_support {
 
 bool write_bank(const std::filesystem::path& dir, std::string_view name, const bankfile::Bank& bank,
                 bool with_std) {
+    bool ok = write_bank(dir, name, BankImages{bank.inf_image(), bank.dat_image(), bank.map});
+    if (with_std) ok = write_file((dir / name).string() + ".std", bank.std_image()) && ok;
+    return ok;
+}
+
+bool write_bank(const std::filesystem::path& dir, std::string_view name, const BankImages& images) {
     const std::string base = (dir / name).string();
-    bool ok = write_file(base + ".map", bank.map.text());
-    ok = write_file(base + ".inf", bank.inf_image()) && ok;
-    ok = write_file(base + ".dat", bank.dat_image()) && ok;
-    if (with_std) ok = write_file(base + ".std", bank.std_image()) && ok;
+    bool ok = write_file(base + ".map", images.map.text());
+    ok = write_file(base + ".inf", images.inf) && ok;
+    ok = write_file(base + ".dat", images.dat) && ok;
     return ok;
 }
 

@@ -15,6 +15,12 @@ namespace testing_support {
 // when a file cannot be written.
 bool write_bank(const std::filesystem::path& dir, std::string_view name, const bankfile::Bank& bank,
                 bool with_std = false);
+// The same from byte images, which a test may cut short or fill with anything.
+struct BankImages {
+    bankfile::Bytes inf, dat;
+    bankfile::Map map;
+};
+bool write_bank(const std::filesystem::path& dir, std::string_view name, const BankImages& images);
 
 // What a save left in `dir` under NAME: each file as it is (empty when missing), and the map
 // when it parses.

@@ -1,31 +1,17 @@
 #pragma once
 // The one builder of headless scripts: each command a call, the script's own clock kept as the
 // host keeps it (a wait moves it on by its length, every other command by 1 ms, a typed text by
-// 1 ms a character), the input events counted, and the places of the editor's screen to point
-// the mouse at. Each suite's pieces (how long it lets a pass of the loop take) are built on it.
+// 1 ms a character), the input events counted. The editor's steps (support/editor_steps.h) are
+// built on it.
 
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "support/run.h"
 
 namespace testing_support {
-
-// Screen pixels of the editor's main screen.
-namespace editor_screen {
-
-// Zoomed-grid cell (r, c): a 4 x 4 block from (51 + 5c, 65 + 5r); the grid lines lie between.
-constexpr int cell_x(int c) { return 51 + 5 * c; }
-constexpr int cell_y(int r) { return 65 + 5 * r; }
-// The palette strip: colour k (1..255) is a 4 x 4 swatch in a 5 x 5 cell, 63 cells a line.
-constexpr int swatch_x(int colour) { return 5 * ((colour - 1) % 63) + 2; }
-constexpr int swatch_y(int colour) { return 5 * ((colour - 1) / 63) + 2; }
-// The working copy's top-left pixel.
-constexpr int copy_x = 270;
-constexpr int copy_y = 113;
-
-}  // namespace editor_screen
 
 class Script {
 public:
@@ -75,5 +61,10 @@ private:
     int now_ms_ = 0;
     long events_ = 0;
 };
+
+// Scripts joined, the clock and the events with them; joined with text, they are text.
+inline Script operator+(Script a, const Script& b) { return std::move(a.then(b)); }
+inline std::string operator+(std::string a, const Script& b) { return a += b.text(); }
+inline std::string operator+(const Script& a, std::string_view b) { return a.text() + std::string(b); }
 
 }  // namespace testing_support

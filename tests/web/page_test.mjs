@@ -177,6 +177,43 @@ test('a stroke shows in the working copy; saved, reloaded, loaded back with l; e
   }
 });
 
+test('the host\'s own keys are the web host\'s; keys with Ctrl are the browser\'s', async () => {
+  const b = await launch();
+  try {
+    const page = await open(b.browser, server.url);
+    await page.keyboard.press('Space');
+    await sleep(300);
+    // Whether the page kept each key from the browser, seen after the page's own handler.
+    await page.evaluate(() => {
+      window.kept = [];
+      window.addEventListener('keydown', (e) => window.kept.push([e.code, e.defaultPrevented]));
+    });
+    const chord = async (keys) => {
+      for (const k of keys) await page.keyboard.down(k);
+      for (const k of [...keys].reverse()) await page.keyboard.up(k);
+      await sleep(150);
+      return page.evaluate(() => [window.kept.at(-1), document.fullscreenElement?.id ?? null]);
+    };
+    const cases = [
+      { keys: ['F11'], kept: true, full: 'stage' },
+      { keys: ['Alt', 'Enter'], kept: true, full: null },
+      { keys: ['Alt', 'NumpadEnter'], kept: true, full: 'stage' },
+      { keys: ['F11'], kept: true, full: null },
+      { keys: ['Control', 'KeyR'], kept: false, full: null },
+      { keys: ['KeyA'], kept: true, full: null },
+    ];
+    for (const c of cases) {
+      const [[code, prevented], full] = await chord(c.keys);
+      assert.equal(code, c.keys.at(-1), c.keys.join('+'));
+      assert.equal(prevented, c.kept, c.keys.join('+'));
+      assert.equal(full, c.full, c.keys.join('+'));
+    }
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await b.close();
+  }
+});
+
 test('an imported set loads', async () => {
   const b = await launch();
   try {

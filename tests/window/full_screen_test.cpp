@@ -41,6 +41,9 @@ class FullScreen : public ::testing::TestWithParam<bool> {};
 
 TEST_P(FullScreen, ThePictureAlwaysFitsTheWindowsRealSize) {
     const bool with_manager = GetParam();
+    // SDL takes a full-screen request for done at once; with nobody to carry it out, only Xlib
+    // tells the window's real size, and a host built without it believes SDL.
+    if (!with_manager && !PIXANE_WITH_X11) GTEST_SKIP() << "a window host built without Xlib (PIXANE_X11 off)";
     const xsession::VirtualDisplay display(1280, 1024);
     ASSERT_TRUE(display.ok()) << display.error();
     std::unique_ptr<xsession::WindowManager> manager;

@@ -137,7 +137,12 @@ VirtualDisplay::VirtualDisplay(int width, int height) {
     name_ = ":" + number;
 }
 
-VirtualDisplay::~VirtualDisplay() { end_process(pid_); }
+VirtualDisplay::~VirtualDisplay() { end(); }
+
+void VirtualDisplay::end() {
+    end_process(pid_);
+    pid_ = -1;
+}
 
 namespace {
 // Whether a window manager says it runs (the EWMH check window on the root).

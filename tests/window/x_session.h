@@ -27,6 +27,8 @@ public:
     bool ok() const { return !name_.empty(); }
     const std::string& name() const { return name_; }  // ":N"
     const std::string& error() const { return error_; }
+    // Ends the server now, as the destructor would: its clients lose their display.
+    void end();
 
 private:
     pid_t pid_ = -1;

@@ -1,10 +1,10 @@
 #include "bank_files.h"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 
 #include "errors.h"
+#include "file_names.h"
 #include "input_file.h"
 
 namespace pixsheet {
@@ -12,13 +12,6 @@ namespace pixsheet {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string lower_extension(const fs::path& path) {
-    std::string ext = path.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext;
-}
 
 std::vector<std::uint8_t> read_whole(const fs::path& path, std::size_t expected,
                                      const char* kind) {

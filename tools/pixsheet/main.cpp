@@ -21,6 +21,9 @@ int main(int argc, char** argv) {
             case Action::import_map: import_map(line); break;
             case Action::render_map: render_map(line); break;
             case Action::render_gif: render_gif(line); break;
+            case Action::atlas: write_atlas(line); break;
+            case Action::animate: write_animation(line); break;
+            case Action::c_source: write_c_source(line); break;
         }
         check_standard_output();
     } catch (const UsageError& e) {

@@ -12,41 +12,34 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int largest_sheet_side = 160;
-constexpr int sheet_step = 16;
-// A 160 x 160 sheet takes a few kilobytes; a file of many megabytes is not one of ours.
+// The largest sheet, 10 x 10 objects at scale 16 with a grid, takes a few megabytes at most; a
+// file larger still is not one of ours.
 constexpr std::uintmax_t largest_png_file = 16u << 20;
-
-std::string sheet_size_check(int width, int height) {
-    const auto fits = [](int side) { return side >= sheet_step && side <= largest_sheet_side && side % sheet_step == 0; };
-    if (fits(width) && fits(height)) return {};
-    return std::to_string(width) + " x " + std::to_string(height) +
-           " pixels; a sheet is 16 to 160 pixels each way, in steps of 16";
-}
 
 }  // namespace
 
-SheetPicture read_sheet_png(const fs::path& path) {
+SheetPicture read_sheet_png(const fs::path& path, std::optional<int> scale, bool grid) {
     const std::string name = path.string();
     InputBytes input = read_input(path, largest_png_file + 1);
     if (input.size > largest_png_file || input.bytes.size() > largest_png_file)
         throw InputError(name + ": too large for a sprite sheet");
-    pngio::Picture png = pngio::read_png(input.bytes, sheet_size_check);
+    SheetPicture picture;
+    const auto size_check = [&](int width, int height) {
+        std::string error;
+        if (const auto layout = sheet_layout(width, height, scale, grid, error)) picture.layout = *layout;
+        return error;
+    };
+    pngio::Picture png = pngio::read_png(input.bytes, size_check);
     if (!png.ok) throw InputError(name + ": " + png.error);
 
-    SheetPicture picture;
     picture.width = png.width;
     picture.height = png.height;
     picture.indexed = png.indexed();
     if (picture.indexed) {
         picture.indices = std::move(png.pixels);
-        for (std::size_t i = 0; i < png.palette.size(); ++i) {
-            const std::uint8_t alpha = i < png.palette_alpha.size() ? png.palette_alpha[i] : 0xFF;
-            const auto over_black = [alpha](std::uint8_t c) { return static_cast<std::uint8_t>((c * alpha + 127) / 255); };
-            const pc::Rgb& c = png.palette[i];
-            picture.palette.push_back({over_black(c.r), over_black(c.g), over_black(c.b)});
-            picture.opaque.push_back(alpha == 0xFF);
-        }
+        picture.palette = std::move(png.palette);
+        picture.alpha = std::move(png.palette_alpha);
+        picture.alpha.resize(picture.palette.size(), 0xFF);
         return picture;
     }
     picture.colours.resize(static_cast<std::size_t>(picture.width) * picture.height);

@@ -3,26 +3,30 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <vector>
 
 #include "pc/frame.h"
+#include "sheet.h"
 
 namespace pixsheet {
 
 // Either the palette indices of an indexed PNG with its palette, or the colours of any other
-// kind (grey, RGB, with or without alpha, 16-bit channels cut to 8). Colours, the palette's
-// too, are already laid over black where they are not opaque.
+// kind (grey, RGB, with or without alpha, 16-bit channels cut to 8), already laid over black
+// where they are not opaque.
 struct SheetPicture {
     int width = 0;
     int height = 0;
+    SheetLayout layout;
     bool indexed = false;
     std::vector<std::uint8_t> indices;  // when indexed
     std::vector<pc::Rgb> palette;       // when indexed: PLTE, as many entries as it has
-    std::vector<bool> opaque;           // when indexed: per palette entry, no tRNS alpha below 255
+    std::vector<std::uint8_t> alpha;    // when indexed: per palette entry, 255 where tRNS says nothing
     std::vector<pc::Rgb> colours;       // when not
 };
 
-// The size is checked before the pixels are decoded: 16 to 160 pixels each way, in steps of 16.
-SheetPicture read_sheet_png(const std::filesystem::path& path);
+// The size is checked before the pixels are decoded: a sheet's layout must fit it (sheet_layout,
+// with the scale and grid said).
+SheetPicture read_sheet_png(const std::filesystem::path& path, std::optional<int> scale, bool grid);
 
 }  // namespace pixsheet

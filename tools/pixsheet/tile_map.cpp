@@ -1,6 +1,7 @@
 #include "tile_map.h"
 
 #include <cstdint>
+#include <cstdio>
 
 namespace pixsheet {
 
@@ -82,20 +83,36 @@ IndexedImage render_cells(const LayoutMap& map, const Bank& bank, int columns, i
     return picture;
 }
 
-std::string tmx_text(const LayoutMap& map, std::string_view tileset_name, std::string_view sheet_file) {
+namespace {
+
+// The attributes of a <tileset> and its <image> line, as Tiled writes them.
+std::string tileset_attributes(const Tileset& tileset) {
+    const std::string side = std::to_string(object_side);
+    return "name=\"" + xml_escaped(tileset.name) + "\" tilewidth=\"" + side + "\" tileheight=\"" + side +
+           "\" tilecount=\"" + std::to_string(object_count) + "\" columns=\"" + std::to_string(row_objects) + "\"";
+}
+
+std::string image_line(const Tileset& tileset) {
+    std::string trans;
+    if (tileset.trans) {
+        char hex[7];
+        std::snprintf(hex, sizeof hex, "%02x%02x%02x", tileset.trans->r, tileset.trans->g, tileset.trans->b);
+        trans = std::string(" trans=\"") + hex + "\"";
+    }
+    return "  <image source=\"" + xml_escaped(tileset.image) + "\"" + trans + " width=\"" +
+           std::to_string(row_objects * object_side) + "\" height=\"" + std::to_string(bank_rows * object_side) + "\"/>\n";
+}
+
+constexpr std::string_view xml_declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+std::string map_text(const LayoutMap& map, const std::string& tileset_element) {
     const std::string side = std::to_string(object_side);
     std::string text =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        std::string(xml_declaration) +
         "<map version=\"1.10\" orientation=\"orthogonal\" renderorder=\"right-down\" width=\"" +
         std::to_string(layout_columns) + "\" height=\"" + std::to_string(layout_rows) + "\" tilewidth=\"" +
-        side + "\" tileheight=\"" + side + "\" infinite=\"0\" nextlayerid=\"2\" nextobjectid=\"1\">\n"
-        " <tileset firstgid=\"1\" name=\"" + xml_escaped(tileset_name) + "\" tilewidth=\"" + side +
-        "\" tileheight=\"" + side + "\" tilecount=\"" + std::to_string(object_count) + "\" columns=\"" +
-        std::to_string(row_objects) + "\">\n"
-        "  <image source=\"" + xml_escaped(sheet_file) + "\" width=\"" +
-        std::to_string(row_objects * object_side) + "\" height=\"" + std::to_string(bank_rows * object_side) +
-        "\"/>\n"
-        " </tileset>\n"
+        side + "\" tileheight=\"" + side + "\" infinite=\"0\" nextlayerid=\"2\" nextobjectid=\"1\">\n" +
+        tileset_element +
         " <layer id=\"1\" name=\"layout\" width=\"" + std::to_string(layout_columns) + "\" height=\"" +
         std::to_string(layout_rows) + "\">\n"
         "  <data encoding=\"csv\">\n";
@@ -112,6 +129,22 @@ std::string tmx_text(const LayoutMap& map, std::string_view tileset_name, std::s
         " </layer>\n"
         "</map>\n";
     return text;
+}
+
+}  // namespace
+
+std::string tmx_text(const LayoutMap& map, const Tileset& tileset) {
+    return map_text(map, " <tileset firstgid=\"1\" " + tileset_attributes(tileset) + ">\n" + image_line(tileset) +
+                             " </tileset>\n");
+}
+
+std::string tmx_text(const LayoutMap& map, std::string_view tsx_source) {
+    return map_text(map, " <tileset firstgid=\"1\" source=\"" + xml_escaped(tsx_source) + "\"/>\n");
+}
+
+std::string tsx_text(const Tileset& tileset) {
+    return std::string(xml_declaration) + "<tileset version=\"1.10\" " + tileset_attributes(tileset) + ">\n" +
+           image_line(tileset).substr(1) + "</tileset>\n";
 }
 
 }  // namespace pixsheet

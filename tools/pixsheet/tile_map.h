@@ -1,6 +1,7 @@
 #pragma once
 // The layout map as a picture, and as a tile map for Tiled (TMX, its XML format).
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,11 +23,22 @@ IndexedImage render_cells(const LayoutMap& map, const Bank& bank, int columns, i
 // feed and carriage return (which it holds as character references).
 bool xml_can_hold(std::string_view text);
 
-// An orthogonal 100 x 50 map of 16 x 16 tiles with one CSV layer, and one tileset whose image
-// is the sheet (10 x 10 tiles of 16 x 16, no gaps) in the file `sheet_file` beside it. A tile's
-// gid is its object number + 1; a cell that holds no object is 0. `sheet_file` must be one
-// xml_can_hold takes; in the tileset's name, which is only a label, what XML cannot hold becomes
-// U+FFFD.
-std::string tmx_text(const LayoutMap& map, std::string_view tileset_name, std::string_view sheet_file);
+// The tileset of the bank: 100 tiles of 16 x 16 in 10 columns, cut from the sheet (10 x 10
+// objects, no gaps) in the file `image`, named relative to the file that holds the tileset. Its
+// `name` is only a label: what XML cannot hold becomes U+FFFD there; `image` must be one
+// xml_can_hold takes. With `trans`, Tiled shows that colour of the sheet see-through.
+struct Tileset {
+    std::string_view name;
+    std::string_view image;
+    std::optional<pc::Rgb> trans;
+};
+
+// An orthogonal 100 x 50 map of 16 x 16 tiles with one CSV layer, and the tileset, first gid 1:
+// a tile's gid is its object number + 1; a cell that holds no object is 0. The tileset is in the
+// map, or with `tsx_source` (named relative to the map; xml_can_hold must take it) in a file of
+// its own that tsx_text makes.
+std::string tmx_text(const LayoutMap& map, const Tileset& tileset);
+std::string tmx_text(const LayoutMap& map, std::string_view tsx_source);
+std::string tsx_text(const Tileset& tileset);
 
 }  // namespace pixsheet

@@ -2,8 +2,6 @@
 
 #include <expat.h>
 
-#include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "errors.h"
+#include "file_names.h"
 #include "input_file.h"
 #include "layer_data.h"
 
@@ -26,13 +25,6 @@ namespace {
 // A 100 x 50 map takes a few hundred kilobytes at most, as XML tiles; a file far larger is
 // not a map for the layout.
 constexpr std::uintmax_t largest_map_file = 16u << 20;
-
-std::string lower_extension(const fs::path& path) {
-    std::string ext = path.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext;
-}
 
 std::string read_text(const fs::path& path) {
     const InputBytes input = read_input(path, largest_map_file);

@@ -12,6 +12,10 @@ import { KeptFiles } from './kept_files.js';
   const canvas = $('screen');
   const stage = $('stage');
   const g = canvas.getContext('2d', { alpha: false });
+  // The tables the page shares with the web host, printed from its C++ by the build: the keys'
+  // places, the host's own keys, the event records.
+  let shared = null;
+  const sharedLoaded = import('./host_tables.js').then((m) => { shared = m; });
 
   // What the page measured, for the benchmark and the tests.
   const stats = window.pixaneStats = { firstPictureMs: null, draws: 0, retraces: [], speakerLog: [], status: null, output: [] };
@@ -65,33 +69,18 @@ import { KeptFiles } from './kept_files.js';
 
   // ---- input ----------------------------------------------------------------------------------
 
-  const events = [];  // records of six numbers, taken by the program
+  const events = [];  // records of shared.eventInts numbers, taken by the program
   function post(...record) {
-    while (record.length < 6) record.push(0);
+    while (record.length < shared.eventInts) record.push(0);
     events.push(record);
     if (waiting && waiting.wakeOnInput) waiting.finish();
   }
   function takeEvents(heap, at, max) {
     const n = Math.min(max, events.length);
-    for (let i = 0; i < n; i++) heap.set(events[i], at + i * 6);
+    for (let i = 0; i < n; i++) heap.set(events[i], at + i * shared.eventInts);
     events.splice(0, n);
     return n;
   }
-
-  // KeyboardEvent.code to the key's USB HID usage, the position the program's key table uses.
-  const usages = {};
-  'ABCDEFGHIJKLMNOPQRSTUVWXYZ'.split('').forEach((c, i) => { usages['Key' + c] = 4 + i; });
-  '1234567890'.split('').forEach((c, i) => { usages['Digit' + c] = 30 + i; });
-  for (let i = 1; i <= 12; i++) usages['F' + i] = 57 + i;
-  '1234567890'.split('').forEach((c, i) => { usages['Numpad' + c] = 89 + i; });
-  Object.assign(usages, {
-    Enter: 40, Escape: 41, Backspace: 42, Tab: 43, Space: 44, Minus: 45, Equal: 46, BracketLeft: 47,
-    BracketRight: 48, Backslash: 49, Semicolon: 51, Quote: 52, Backquote: 53, Comma: 54, Period: 55,
-    Slash: 56, CapsLock: 57, PrintScreen: 70, ScrollLock: 71, Pause: 72, Insert: 73, Home: 74,
-    PageUp: 75, Delete: 76, End: 77, PageDown: 78, ArrowRight: 79, ArrowLeft: 80, ArrowDown: 81,
-    ArrowUp: 82, NumLock: 83, NumpadDivide: 84, NumpadMultiply: 85, NumpadSubtract: 86,
-    NumpadAdd: 87, NumpadEnter: 88, NumpadDecimal: 99, IntlBackslash: 100,
-  });
 
   // The character the user's layout prints on a key without modifiers, where the browser tells.
   let layout = null;
@@ -106,9 +95,19 @@ import { KeptFiles } from './kept_files.js';
   }
 
   function keyRecord(kind, e, usage) {
-    const mods = (e.shiftKey ? 1 : 0) | (e.getModifierState('CapsLock') ? 2 : 0) |
-      (e.getModifierState('NumLock') ? 4 : 0) | (e.ctrlKey || e.altKey || e.metaKey ? 8 : 0);
+    const m = shared.keyMods;
+    const mods = (e.shiftKey ? m.shift : 0) | (e.getModifierState('CapsLock') ? m.capsLock : 0) |
+      (e.getModifierState('NumLock') ? m.numLock : 0) | (e.ctrlKey ? m.ctrl : 0) | (e.altKey ? m.alt : 0) |
+      (e.metaKey ? m.meta : 0);
     post(kind, usage, printed(e), mods);
+  }
+  // Every key goes to the web host, which decides what it does (host_kit/host_keys.h). The
+  // page keeps from the browser the host's own keys and every key the program may get: those
+  // without Ctrl, Alt or the system key (F1 help, F5 reload, the arrows, Esc, Backspace...); the
+  // others are the browser's.
+  function keptFromBrowser(e, usage) {
+    if (shared.hostKeys[usage]?.[(e.shiftKey ? 1 : 0) + (e.altKey ? 2 : 0)]) return true;
+    return usage !== 0 && !(e.ctrlKey || e.altKey || e.metaKey);
   }
 
   window.addEventListener('keydown', (e) => {
@@ -118,41 +117,22 @@ import { KeptFiles } from './kept_files.js';
       return;
     }
     sound.start();
-    // The host's own keys, as in the window: F11 or Alt+Enter full screen, F12 a picture.
-    if (e.code === 'F11' || (e.altKey && e.code === 'Enter')) {
-      e.preventDefault();
-      if (!e.repeat) toggleFullscreen();
-      return;
-    }
-    if (e.code === 'F12') {
-      e.preventDefault();
-      if (!e.repeat) post(5);
-      return;
-    }
-    const usage = usages[e.code];
-    if (usage === undefined) return;
-    // Keys with Ctrl, Alt or the system key are the browser's (the programs know none of them);
-    // every other key is the program's, kept from the browser (F1 help, F5 reload, the arrows,
-    // the page keys, Esc, Backspace...).
-    if (e.ctrlKey || e.altKey || e.metaKey) {
-      keyRecord(1, e, usage);  // ends the key's repeat, as on the PC
-      return;
-    }
-    e.preventDefault();
-    if (!e.repeat) keyRecord(1, e, usage);  // the program's keyboard repeats at its own rate
+    const usage = shared.usages[e.code] ?? 0;
+    if (keptFromBrowser(e, usage)) e.preventDefault();
+    if (!e.repeat) keyRecord(shared.events.keyDown, e, usage);  // the program's keyboard repeats at its own rate
   });
   window.addEventListener('keyup', (e) => {
-    const usage = usages[e.code];
-    if (usage === undefined || !running) return;
-    if (!(e.ctrlKey || e.altKey || e.metaKey)) e.preventDefault();
-    keyRecord(2, e, usage);
+    if (!running) return;
+    const usage = shared.usages[e.code] ?? 0;
+    if (keptFromBrowser(e, usage)) e.preventDefault();
+    keyRecord(shared.events.keyUp, e, usage);
   });
-  window.addEventListener('blur', () => post(4));
+  window.addEventListener('blur', () => { if (running) post(shared.events.focusLost); });
 
   // The mouse in sixteenths of a CSS pixel over the canvas; the program makes driver units.
   function mouse(e) {
     const r = canvas.getBoundingClientRect();
-    post(3, Math.floor((e.clientX - r.left) * 16), Math.floor((e.clientY - r.top) * 16), e.buttons & 7,
+    post(shared.events.mouse, Math.floor((e.clientX - r.left) * 16), Math.floor((e.clientY - r.top) * 16), e.buttons & 7,
       Math.round(r.width * 16), Math.round(r.height * 16));
   }
   canvas.addEventListener('pointermove', (e) => { if (running) mouse(e); });
@@ -299,6 +279,7 @@ import { KeptFiles } from './kept_files.js';
   let running = false;
   const host = {
     takeEvents, draw, screenshot, sleep,
+    fullscreen: toggleFullscreen,
     speaker: (hz, atMs) => sound.set(hz, atMs),
     wantsRetraces: params.has('retraces'),
     retrace: (frame, atMs) => stats.retraces.push(atMs),
@@ -331,6 +312,7 @@ import { KeptFiles } from './kept_files.js';
       },
     };
     const M = await factory(options);
+    await sharedLoaded;
     await files.mount(M.FS);
     running = true;
     M.callMain([]);
@@ -340,7 +322,7 @@ import { KeptFiles } from './kept_files.js';
     files.flush().then(start);
   }
   $('restart').onclick = restart;
-  $('shot').onclick = () => { if (running) post(5); };
+  $('shot').onclick = () => { if (running) post(shared.events.screenshot); };
 
   function go() {
     if (window['create_' + program]) start();

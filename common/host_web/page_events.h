@@ -1,0 +1,29 @@
+#pragma once
+// The records the page's script hands the web host (site/page.js, through Module.host.takeEvents):
+// a kind and five numbers each. The page's copy of these numbers is printed from here by the web
+// build (page_tables.cpp into site/host_tables.js).
+//
+//   key down, key up   kind, the key's USB HID usage (0: a key the page cannot place), the
+//                      character the layout prints on it without modifiers (0: none), the
+//                      modifier bits below
+//   mouse              kind, the position over the canvas and the canvas's width and height in
+//                      sixteenths of a CSS pixel (x, y, buttons, width, height), the buttons as
+//                      the mouse driver numbers them
+//   focus lost         kind: no key is held any more
+//   screenshot         kind: the page's Picture button
+
+#include <cstdint>
+
+namespace web {
+
+namespace page_event {
+inline constexpr std::int32_t key_down = 1, key_up = 2, mouse = 3, focus_lost = 4, screenshot = 5;
+}  // namespace page_event
+inline constexpr int page_event_ints = 6;
+
+// The modifier bits of a key record.
+namespace key_mod {
+inline constexpr std::int32_t shift = 1, caps_lock = 2, num_lock = 4, ctrl = 8, alt = 16, meta = 32;
+}  // namespace key_mod
+
+}  // namespace web
