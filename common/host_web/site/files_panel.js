@@ -82,14 +82,18 @@ export function filesPanel(files, status) {
     actions.insertBefore(b, actions.lastChild);
   }
 
+  function noteStem(name) {
+    const stem = stemOf(name);
+    if (stem !== null) stems.set(stem, (stems.get(stem) || new Set()).add(name));
+  }
+
   function listRow(f) {
     const at = place(f.name);
     order.splice(at, 0, f.name);
     const div = row(f);
     body.insertBefore(div, body.children[at] || null);
     rows.set(f.name, div);
-    const stem = stemOf(f.name);
-    if (stem !== null) stems.set(stem, (stems.get(stem) || new Set()).add(f.name));
+    noteStem(f.name);
   }
 
   function unlistRow(name) {
@@ -101,18 +105,15 @@ export function filesPanel(files, status) {
   }
 
   function renderAll() {
-    body.replaceChildren();
-    order = [];
     rows.clear();
     stems.clear();
     const listed = files.list().sort((a, b) => collator.compare(a.name, b.name));
     order = listed.map((f) => f.name);
     const divs = listed.map(row);
-    body.append(...divs);
+    body.replaceChildren(...divs);
     listed.forEach((f, i) => {
       rows.set(f.name, divs[i]);
-      const stem = stemOf(f.name);
-      if (stem !== null) stems.set(stem, (stems.get(stem) || new Set()).add(f.name));
+      noteStem(f.name);
     });
     for (const [stem, names] of stems) if (names.size > 1) markSet(stem);
     stale = false;
@@ -205,7 +206,7 @@ export function filesPanel(files, status) {
       status(told.trim());
       return;
     }
-    if (!(await keep([...taken.values()], 'the imported files', `Imported ${names.join(', ')}.${told}`))) status(('Nothing imported.' + told));
+    if (!(await keep([...taken.values()], 'the imported files', `Imported ${names.join(', ')}.${told}`))) status('Nothing imported.' + told);
   }
 
   $('toggle-files').onclick = () => {

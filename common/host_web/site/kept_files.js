@@ -126,7 +126,7 @@ export class KeptFiles {
 
   // Writes what is still to be written (the page is going away, a program ended).
   flush() {
-    return this.#enqueue(() => this.#writePending(false)).catch(() => {});
+    return this.#enqueue(() => this.#writePending(false)).catch((err) => this.report('Could not keep the files in this browser: ' + reason(err)));
   }
 
   // ---- the file system ------------------------------------------------------------------
@@ -210,8 +210,7 @@ export class KeptFiles {
     // how that went.
     queueMicrotask(() => {
       this.#scheduled = false;
-      if (this.#syncing) return;
-      this.#enqueue(() => this.#writePending(false)).catch((err) => this.report('Could not keep the files in this browser: ' + reason(err)));
+      if (!this.#syncing) this.flush();
     });
   }
 
