@@ -2,7 +2,7 @@
 #include <string>
 
 #include "file_commit/file_commit.h"
-#include "file_commit/regular_file.h"
+#include "file_commit/input_file.h"
 
 #include "files.h"
 #include "pixane.h"
@@ -88,9 +88,11 @@ int fileread2() {
     if (!ask_filename(name, load_blank)) return 1;
     const std::string base = name;
 
-    // A save of this name that was stopped part-way is completed (or undone) first, so that the
-    // three files read here belong to one save; when that cannot be done, nothing is read.
-    if (!file_commit::complete(file_commit::record_for(base))) {
+    // A save of this name at work is waited for, and one that was stopped part-way is completed
+    // (or undone), so that the three files opened here, under the hold, belong to one save;
+    // when that cannot be done, nothing is read.
+    const file_commit::SetHold hold(file_commit::record_for(base));
+    if (!hold.whole()) {
         dos::eprintf("%s", standard_file);
         return 1;
     }

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,8 +13,11 @@
 #include <optional>
 #include <random>
 #include <set>
+#include <string_view>
 
-#include "file_commit/regular_file.h"
+#include "file_commit/input_file.h"
+#include "file_commit/output_file.h"
+#include "file_commit/set_lock.h"
 
 namespace file_commit {
 
@@ -63,11 +65,8 @@ std::optional<std::string> resolve(const std::string& name) {
             return std::nullopt;
         }
         if (!S_ISLNK(st.st_mode)) return path;
-        // As the kernel's protected_symlinks: in a sticky directory anyone may write to, only a
-        // link of this user's or of the directory's owner is followed.
         struct stat dir {};
-        if (::stat(dir_of(path).c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH) &&
-            st.st_uid != ::geteuid() && st.st_uid != dir.st_uid) {
+        if (::stat(dir_of(path).c_str(), &dir) == 0 && !may_follow(dir, st)) {
             errno = EACCES;
             return std::nullopt;
         }
@@ -124,38 +123,53 @@ bool sync_dir(const std::string& dir) {
     return synced;
 }
 
-bool process_alive(long pid) { return pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM; }
-
-// The pid in FILE.pixane-PID-XXXXXXXX.tmp (or .old), or 0 when `entry` is no such name.
-long scheme_pid(const std::string& entry, const std::string& file) {
+// FILE.pixane-PID-XXXXXXXX.SUFFIX: a name this scheme makes beside `file` (PID is the maker's
+// process id, only a part of the name).
+bool scheme_name(const std::string& entry, const std::string& file, const char* suffix) {
     const std::string head = file + scheme_tag;
-    if (entry.compare(0, head.size(), head) != 0) return 0;
-    const std::string rest = entry.substr(head.size());
-    char hex[9] = {};
-    char suffix[4] = {};
-    long pid = 0;
-    int used = 0;
-    if (std::sscanf(rest.c_str(), "%ld-%8[0-9a-f].%3[a-z]%n", &pid, hex, suffix, &used) != 3) return 0;
-    if (static_cast<std::size_t>(used) != rest.size() || std::strlen(hex) != 8) return 0;
-    if (std::strcmp(suffix, "tmp") != 0 && std::strcmp(suffix, "old") != 0) return 0;
-    return pid > 0 ? pid : 0;
+    const std::string tail = std::string(".") + suffix;
+    if (entry.size() <= head.size() + tail.size() || entry.compare(0, head.size(), head) != 0 ||
+        entry.compare(entry.size() - tail.size(), tail.size(), tail) != 0)
+        return false;
+    const std::string middle = entry.substr(head.size(), entry.size() - head.size() - tail.size());
+    const auto dash = middle.find('-');
+    if (dash == 0 || dash == std::string::npos || middle.size() - dash - 1 != 8) return false;
+    for (std::size_t i = 0; i < middle.size(); ++i) {
+        const char c = middle[i];
+        const bool fits = i < dash ? (c >= '0' && c <= '9') : i == dash || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+        if (!fits) return false;
+    }
+    return true;
 }
 
-// Temporaries and backups of `file` that saves stopped before their end left behind.
+// Temporaries and backups of `file` that saves stopped before their end left behind. Called
+// with the set's lock held alone: no save of the set is at work, so every one of them is stale.
 void remove_stale(const std::string& file) {
     const std::string dir = dir_of(file);
     const std::string name = base_of(file);
     DIR* listing = ::opendir(dir.c_str());
     if (listing == nullptr) return;
     std::vector<std::string> stale;
-    while (const dirent* entry = ::readdir(listing)) {
-        const long pid = scheme_pid(entry->d_name, name);
-        // This process's own are stale too: its saves come one after another, and this file's
-        // temporary of the save at work is made only after this.
-        if (pid != 0 && (pid == ::getpid() || !process_alive(pid))) stale.emplace_back(joined(dir, entry->d_name));
-    }
+    while (const dirent* entry = ::readdir(listing))
+        if (scheme_name(entry->d_name, name, "tmp") || scheme_name(entry->d_name, name, "old"))
+            stale.emplace_back(joined(dir, entry->d_name));
     ::closedir(listing);
     for (const std::string& path : stale) ::unlink(path.c_str());
+}
+
+// The base name of the set whose record is `record`, as the record's directory has it.
+std::string set_base(const std::string& record) {
+    const std::string name = base_of(record);
+    return name.substr(0, name.size() - (sizeof record_suffix - 1));
+}
+
+// The files of set BASE are BASE and BASE.EXT, EXT without a dot: those of set BASE.X are not
+// among them, nor are the scheme's own (BASE.pixane-commit, BASE.pixane-lock).
+bool set_file(const std::string& name, const std::string& base) {
+    if (name == base) return true;
+    if (name.size() <= base.size() + 1 || name.compare(0, base.size(), base) != 0 || name[base.size()] != '.') return false;
+    const std::string ext = name.substr(base.size() + 1);
+    return ext.find_first_of(std::string_view("./\0", 3)) == std::string::npos && ext.rfind("pixane-", 0) != 0;
 }
 
 // --- the record --------------------------------------------------------------------------
@@ -196,37 +210,43 @@ std::optional<std::string> unescaped(const std::string& field) {
 }
 
 struct Entry {
-    std::string temporary, target, backup;  // backup empty: there was no old file
+    std::string file;       // as the record names it: one of the set's, beside the record
+    std::string temporary;  // beside the end of the file's links, as are the two below
+    std::string target;     // the end of the file's links: where the new bytes go
+    std::string backup;     // empty: there was no old file
 };
 
 struct Record {
-    long pid = 0;
     bool back = false;
     std::vector<Entry> entries;
 };
 
-// A path as the record holds it: a bare name beside the record, otherwise absolute.
-std::string recorded(const std::string& path, const std::string& record) {
-    if (path.front() == '/') return path;
-    if (dir_of(path) == dir_of(record)) return base_of(path);
-    char cwd[PATH_MAX];
-    if (::getcwd(cwd, sizeof cwd) == nullptr) return path;
-    return joined(cwd, path);
-}
-
-std::string from_record(const std::string& field, const std::string& record) {
-    return field.front() == '/' ? field : joined(dir_of(record), field);
-}
-
-std::string record_text(const Record& r, const std::string& record) {
-    std::string text = std::string(record_magic) + "\n" + "pid " + std::to_string(r.pid) + "\n" +
+std::string record_text(const Record& r) {
+    // The pid line says who wrote the record, for a person who finds it; nothing acts on it.
+    std::string text = std::string(record_magic) + "\n" + "pid " + std::to_string(::getpid()) + "\n" +
                        (r.back ? back_word : forward_word) + "\n";
     for (const Entry& e : r.entries)
-        text += escaped(recorded(e.temporary, record)) + " " + escaped(recorded(e.target, record)) + " " +
-                (e.backup.empty() ? std::string("-") : escaped(recorded(e.backup, record))) + "\n";
+        text += escaped(base_of(e.temporary)) + " " + escaped(e.file) + " " +
+                (e.backup.empty() ? std::string("-") : escaped(base_of(e.backup))) + "\n";
     return text;
 }
 
+bool regular_or_absent(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT;
+    return S_ISREG(st.st_mode);
+}
+
+bool is_symlink(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// A record found on disk is input like any other file: it is taken only when every name in
+// it is one this scheme makes for the set in the record's own directory (a file of the set,
+// never a path or another set's file; that file's temporary and backup by their patterns,
+// beside the end of its links). Anything else is refused whole, as a damaged record is, and
+// nothing is touched.
 std::optional<Record> parse_record(const std::string& text, const std::string& record) {
     std::vector<std::string> lines;
     std::size_t at = 0;
@@ -238,20 +258,34 @@ std::optional<Record> parse_record(const std::string& text, const std::string& r
     }
     if (lines.size() < 3 || lines[0] != record_magic || lines[1].rfind("pid ", 0) != 0) return std::nullopt;
     Record r;
-    r.pid = std::strtol(lines[1].c_str() + 4, nullptr, 10);
     if (lines[2] == back_word) r.back = true;
     else if (lines[2] != forward_word) return std::nullopt;
+    const std::string dir = dir_of(record);
+    const std::string base = set_base(record);
+    std::set<std::string> files;
     for (std::size_t i = 3; i < lines.size(); ++i) {
         const auto first = lines[i].find(' ');
         const auto second = first == std::string::npos ? first : lines[i].find(' ', first + 1);
         if (second == std::string::npos || lines[i].find(' ', second + 1) != std::string::npos) return std::nullopt;
         const auto temporary = unescaped(lines[i].substr(0, first));
-        const auto target = unescaped(lines[i].substr(first + 1, second - first - 1));
+        const auto file = unescaped(lines[i].substr(first + 1, second - first - 1));
         const std::string backup_field = lines[i].substr(second + 1);
         const auto backup = backup_field == "-" ? std::optional<std::string>("") : unescaped(backup_field);
-        if (!temporary || !target || !backup) return std::nullopt;
-        r.entries.push_back({from_record(*temporary, record), from_record(*target, record),
-                             backup->empty() ? std::string() : from_record(*backup, record)});
+        if (!temporary || !file || !backup) return std::nullopt;
+        if (!set_file(*file, base) || !files.insert(*file).second) return std::nullopt;
+        const std::string path = joined(dir, *file);
+        const auto target = resolve(path);
+        if (!target) return std::nullopt;
+        const std::string beside = base_of(*target);
+        if (!scheme_name(*temporary, beside, "tmp") || (!backup->empty() && !scheme_name(*backup, beside, "old")))
+            return std::nullopt;
+        Entry e{*file, joined(dir_of(*target), *temporary), *target,
+                backup->empty() ? std::string() : joined(dir_of(*target), *backup)};
+        if (!regular_or_absent(e.temporary) || (!e.backup.empty() && !regular_or_absent(e.backup))) return std::nullopt;
+        // Undoing a file that was new removes it: through a link, that could be whatever file
+        // the link names, and nothing in the record shows that this scheme made it.
+        if (r.back && e.backup.empty() && is_symlink(path)) return std::nullopt;
+        r.entries.push_back(std::move(e));
     }
     return r;
 }
@@ -261,7 +295,7 @@ bool write_record(const Record& r, const std::string& record) {
     std::string temporary;
     const int fd = create_beside(record, "tmp", temporary);
     if (fd < 0) return false;
-    const std::string text = record_text(r, record);
+    const std::string text = record_text(r);
     const bool written =
         write_all(fd, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}) && ::fsync(fd) == 0;
     if (::close(fd) != 0 || !written || ::rename(temporary.c_str(), record.c_str()) != 0) {
@@ -344,11 +378,8 @@ bool may_replace(const std::string& target, const struct stat& old) {
     return (dir.st_mode & S_ISVTX) == 0 || dir.st_uid == ::geteuid();
 }
 
-}  // namespace
-
-std::string record_for(const std::string& base) { return base + record_suffix; }
-
-bool complete(const std::string& record) {
+// Completes the record, for a process that holds the set alone (no save of it is at work).
+bool complete_held(const std::string& record) {
     struct stat st {};
     if (::lstat(record.c_str(), &st) != 0) return errno == ENOENT;
     // Only a record this user wrote is carried out: one planted by somebody else (in a shared
@@ -369,8 +400,6 @@ bool complete(const std::string& record) {
         errno = EINVAL;
         return false;
     }
-    // A writer still at work finishes its own commit.
-    if (r->pid != ::getpid() && process_alive(r->pid)) return true;
     if (r->back) {
         roll_back(*r, renamed_unknown, record);
         return !exists(record);
@@ -378,6 +407,24 @@ bool complete(const std::string& record) {
     std::size_t refused = 0;
     return roll_forward(*r, record, refused) && !exists(record);
 }
+
+}  // namespace
+
+std::string record_for(const std::string& base) { return base + record_suffix; }
+
+SetHold::SetHold(const std::string& record) : lock_(record, SetLock::Use::read) {
+    if (!lock_.held()) return;
+    if (lock_.alone()) {
+        whole_ = complete_held(record);
+        return;
+    }
+    // Shared with other readers, this process may not complete a record; none there is as
+    // good as a completed one.
+    struct stat st {};
+    whole_ = ::lstat(record.c_str(), &st) != 0 && errno == ENOENT;
+}
+
+bool complete(const std::string& record) { return SetHold(record).whole(); }
 
 FileSet::FileSet(std::string record) : record_(std::move(record)) {}
 
@@ -398,10 +445,20 @@ bool FileSet::fail(std::size_t file, const std::string& what) {
 
 bool FileSet::open(std::size_t index) {
     File& file = files_[index];
-    if (!completed_) {
-        if (!complete(record_)) return fail(index, "an earlier save of this set cannot be completed");
+    if (dir_of(file.name) != dir_of(record_) || !set_file(base_of(file.name), set_base(record_))) {
+        errno = EINVAL;
+        return fail(index, "is not a file of the set " + record_);
+    }
+    if (!lock_.held()) {
+        // Held from here to the end of the commit: another save of the set waits, and so does
+        // a load, which would otherwise find the files half renamed.
+        lock_ = SetLock(record_, SetLock::Use::write);
+        if (!lock_.held()) return fail(index, errno == EWOULDBLOCK ? "another save of this set is at work" : "cannot lock the set");
+        if (!complete_held(record_)) {
+            lock_.release();
+            return fail(index, "an earlier save of this set cannot be completed");
+        }
         remove_stale(record_);
-        completed_ = true;
     }
     const auto target = resolve(file.name);
     if (!target) return fail(index, "cannot follow its symlink");
@@ -434,7 +491,8 @@ bool FileSet::open(std::size_t index) {
             errno = EEXIST;
             return fail(index, "is another file of the same set");
         }
-    remove_stale(file.target);
+    // Left-overs only of the set's own file: beside a link's end they may be another set's.
+    if (file.target == file.name) remove_stale(file.target);
     file.fd = create_beside(file.target, "tmp", file.temporary);
     if (file.fd < 0) return fail(index, "cannot create a file beside it");
     if (file.had_old) {
@@ -509,8 +567,8 @@ bool FileSet::commit() {
             remove_backups();
             return false;
         }
-    Record r{static_cast<long>(::getpid()), false, {}};
-    for (const File& file : files_) r.entries.push_back({file.temporary, file.target, file.backup});
+    Record r;
+    for (const File& file : files_) r.entries.push_back({base_of(file.name), file.temporary, file.target, file.backup});
     // The temporaries' and backups' names reach the disk before a record can name them.
     if (!sync_dirs(r.entries, record_)) {
         fail(0, "cannot write the directory");
@@ -527,9 +585,11 @@ bool FileSet::commit() {
     if (!roll_forward(r, record_, refused)) {
         fail(refused, "cannot put it in place");
         for (File& file : files_) file.temporary.clear(), file.backup.clear();
+        lock_.release();
         return false;
     }
     for (File& file : files_) file.temporary.clear(), file.backup.clear();
+    lock_.release();
     return true;
 }
 
@@ -541,6 +601,7 @@ void FileSet::discard() {
         file.temporary.clear();
     }
     remove_backups();
+    lock_.release();
 }
 
 }  // namespace file_commit

@@ -13,7 +13,10 @@
 //  4. The temporaries are renamed onto their files, the directories fsynced, the backups and the
 //     record removed.
 // A rename refused part-way turns the record into a rollback record and puts the backups back.
-// A load or a save of the set that finds a record completes it first (`complete`).
+// The save holds the set's lock (set_lock.h) from its first open to its end; a load or a save
+// of the set that finds a record while holding the lock completes it first (`complete`). The
+// files of set BASE are BASE and BASE.EXT in one directory (EXT without a dot), and a record
+// that names anything else is not carried out.
 
 #include <sys/types.h>
 
@@ -23,6 +26,8 @@
 #include <string>
 #include <vector>
 
+#include "file_commit/set_lock.h"
+
 namespace file_commit {
 
 // The commit record of the set of files BASE.something.
@@ -30,7 +35,8 @@ std::string record_for(const std::string& base);
 
 class FileSet {
 public:
-    // `record`: the path of the set's commit record (record_for(base)).
+    // `record`: the path of the set's commit record (record_for(base)); every file of the set
+    // is BASE or BASE.EXT beside it.
     explicit FileSet(std::string record);
     ~FileSet();  // whatever was not committed is removed
     FileSet(const FileSet&) = delete;
@@ -39,10 +45,12 @@ public:
     // A file of the set, by the name a user gave it; returns its index.
     std::size_t add(std::string name);
 
-    // Creates the file's temporary. The first open completes an earlier commit of the set that
-    // was left unfinished, and every open removes the temporaries and backups that stopped saves
-    // of that file left. False when the file cannot be written: a read-only file, something that
-    // is not a regular file, a directory that takes no new files.
+    // Creates the file's temporary. The first open takes the set's lock (waiting for another
+    // save of the set up to lock_wait_ms), completes an earlier commit of the set that was left
+    // unfinished, and every open removes the temporaries and backups that stopped saves of that
+    // file left. False when the file cannot be written: a read-only file, something that is not
+    // a regular file, a directory that takes no new files, a file of another set, a set that
+    // another save holds past the wait.
     bool open(std::size_t file);
     // The temporary's descriptor, for writers that write it themselves.
     int descriptor(std::size_t file) const { return files_[file].fd; }
@@ -50,9 +58,9 @@ public:
     // Flushes the temporary to the disk and closes it.
     bool finish(std::size_t file);
 
-    // Puts every finished temporary in place, all or none.
+    // Puts every finished temporary in place, all or none, and lets the set's lock go.
     bool commit();
-    // Removes the temporaries; every file stays as it was.
+    // Removes the temporaries; every file stays as it was; the lock goes.
     void discard();
 
     // After a failure: the file it concerns (0 when it was the commit record) and what went wrong,
@@ -77,14 +85,28 @@ private:
 
     std::string record_;
     std::vector<File> files_;
-    bool completed_ = false;  // the earlier commit, if any, is complete
+    SetLock lock_;  // from the first open to the end: the earlier commit, if any, is complete
     std::size_t failed_ = 0;
     std::string error_;
 };
 
-// Completes the commit that this record describes, if the record is there and its writer is gone.
-// False when a record is there that cannot be completed, or is not one this user wrote (another
-// user's, a symlink, not a record at all): the set may be mixed, and a load must not read it.
+// A set held still for a load: a save of it at work is waited for (up to lock_wait_ms), a
+// commit that a stopped save left is completed, and no save of the set begins while the hold
+// lives. Open the set's files while holding it: once open, they are the ones of one save.
+class SetHold {
+public:
+    explicit SetHold(const std::string& record);
+    // False when a save held the set past the wait, or left a record that cannot be completed
+    // or is not one this user wrote (another user's, a symlink, not a record at all, names
+    // outside the set): the set may be mixed, and a load must not read it.
+    bool whole() const { return whole_; }
+
+private:
+    SetLock lock_;
+    bool whole_ = false;
+};
+
+// A hold for an instant: for a reader of one file of a set, which one rename replaces.
 bool complete(const std::string& record);
 
 }  // namespace file_commit

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 
+#include "file_commit/output_file.h"
 #include "pc/timing.h"
 #include "png/png_writer.h"
 
@@ -12,33 +14,69 @@ namespace headless {
 namespace {
 // The run ends this long after the script's last command, if the program has not ended first.
 constexpr std::uint64_t run_out_ns = 1'000'000'000;
+constexpr std::uint64_t none_due = std::numeric_limits<std::uint64_t>::max();
+
+class ScriptCommands final : public CommandSource {
+public:
+    explicit ScriptCommands(std::vector<Command> commands) : commands_(std::move(commands)) {}
+    const Command* next() override { return next_ < commands_.size() ? &commands_[next_] : nullptr; }
+    void pop() override { ++next_; }
+
+private:
+    std::vector<Command> commands_;
+    std::size_t next_ = 0;
+};
 }  // namespace
 
 HeadlessHost::HeadlessHost(Script script)
-    : script_(std::move(script)), end_of_run_ns_(script_.end_ns + run_out_ns) {
-    if (!script_.speaker_log.empty()) speaker_log_.open(script_.speaker_log);
+    : HeadlessHost(static_cast<const ScriptSettings&>(script), std::make_unique<ScriptCommands>(std::move(script.commands))) {}
+
+HeadlessHost::HeadlessHost(ScriptSettings settings, std::unique_ptr<CommandSource> commands)
+    : settings_(std::move(settings)), commands_(std::move(commands)), end_of_run_ns_(settings_.end_ns + run_out_ns) {
+    std::string why;
+    if (!settings_.speaker_log.empty() && !speaker_log_.open(settings_.speaker_log, why))
+        start_error_ = settings_.source + ":" + std::to_string(settings_.speaker_log_line) + ": cannot write " +
+                       settings_.speaker_log + " (" + why + ")";
 }
 
 HeadlessHost::~HeadlessHost() = default;
 
 void HeadlessHost::attach(pc::Machine& machine) {
     machine_ = &machine;
-    machine.mouse().installed = !script_.no_mouse;
+    machine.mouse().installed = !settings_.no_mouse;
+}
+
+const Command* HeadlessHost::upcoming() {
+    const Command* c = commands_->next();
+    if (c == nullptr && !commands_->error().empty()) {
+        std::fprintf(stderr, "%s\n", commands_->error().c_str());
+        throw pc::ProgramExit{2, true};
+    }
+    return c;
 }
 
 void HeadlessHost::check_end() {
-    if (next_ == script_.commands.size() && clock_ns_ >= end_of_run_ns_) {
+    if (upcoming() == nullptr && clock_ns_ >= end_of_run_ns_) {
         std::fputs("script ended\n", stderr);
         throw pc::ProgramExit{3, true};
     }
 }
 
-std::uint64_t HeadlessHost::next_due_ns() const { return due_ns(script_.commands[next_], typed_); }
+std::uint64_t HeadlessHost::next_due_ns() {
+    const Command* c = upcoming();
+    const std::uint64_t due = c != nullptr ? due_ns(*c, typed_) : none_due;
+    return click_ ? std::min(due, click_->until_ns) : due;
+}
 
 void HeadlessHost::advance_to(std::uint64_t t_ns) {
-    while (next_ < script_.commands.size() && next_due_ns() <= t_ns) {
-        const Command& c = script_.commands[next_];
-        if (next_due_ns() > clock_ns_) clock_ns_ = next_due_ns();
+    for (std::uint64_t due; (due = next_due_ns()) <= t_ns;) {
+        if (due > clock_ns_) clock_ns_ = due;
+        if (click_ && click_->until_ns <= due) {
+            release_click();
+            continue;
+        }
+        const Command& c = *upcoming();
+        ++played_;
         if (c.op == Op::type) {
             // One character at a time; the command is done after its last.
             type(c.text[typed_]);
@@ -47,7 +85,7 @@ void HeadlessHost::advance_to(std::uint64_t t_ns) {
         } else {
             apply(c);
         }
-        ++next_;
+        commands_->pop();
     }
     if (t_ns > clock_ns_) clock_ns_ = t_ns;
     if (clock_ns_ > end_of_run_ns_) clock_ns_ = end_of_run_ns_;
@@ -57,14 +95,16 @@ void HeadlessHost::advance_to(std::uint64_t t_ns) {
 void HeadlessHost::idle_poll(pc::PollKind kind, std::uint64_t ns, std::uint64_t next_frame_ns) {
     std::uint64_t target = clock_ns_ + ns;
     // A loop waiting for input waits as the window host lets it (host_kit/idle_polls.h).
-    if (idle_polls_.idle(kind, machine_->mouse().buttons != 0)) {
-        std::uint64_t until = next_frame_ns;
-        if (next_ < script_.commands.size()) until = std::min(until, next_due_ns());
-        target = std::max(target, until);
-    }
-    const std::size_t before = next_, typed_before = typed_;
+    if (idle_polls_.idle(kind, machine_->mouse().buttons != 0)) target = std::max(target, std::min(next_frame_ns, next_due_ns()));
+    const std::uint64_t before = played_;
     advance_to(target);
-    if (next_ != before || typed_ != typed_before) idle_polls_.reset();
+    // A click: the mouse poll that read the press, then the next one, which finds the button up.
+    // Between them lies one pass of the program's loop with the button down.
+    if (kind == pc::PollKind::mouse && click_) {
+        if (click_->read) release_click();
+        else click_->read = true;
+    }
+    if (played_ != before) idle_polls_.reset();
 }
 
 void HeadlessHost::wait_until(std::uint64_t deadline_ns) {
@@ -74,9 +114,13 @@ void HeadlessHost::wait_until(std::uint64_t deadline_ns) {
 
 void HeadlessHost::wait_input(std::uint64_t deadline_ns) {
     idle_polls_.reset();
-    std::uint64_t target = deadline_ns;
-    if (next_ < script_.commands.size()) target = std::min(target, next_due_ns());
-    advance_to(target);
+    advance_to(std::min(deadline_ns, next_due_ns()));
+}
+
+void HeadlessHost::release_click() {
+    machine_->mouse().set_button(click_->button, false);
+    click_.reset();
+    ++played_;
 }
 
 void HeadlessHost::speaker(std::uint32_t hz) { speaker_log_.set(clock_ns_, hz); }
@@ -109,9 +153,8 @@ void HeadlessHost::type(char ch) {
 
 // A harness reads a missing dump as a failure of its own test, not of the run: a file that
 // cannot be written ends the run at once.
-void HeadlessHost::cannot_write(const Command& c, int error) {
-    std::fprintf(stderr, "%s:%d: cannot write %s (%s)\n", script_.source.c_str(), c.line, c.path.c_str(),
-                 error != 0 ? std::strerror(error) : "write failed");
+void HeadlessHost::cannot_write(const Command& c, const std::string& why) {
+    std::fprintf(stderr, "%s:%d: cannot write %s (%s)\n", settings_.source.c_str(), c.line, c.path.c_str(), why.c_str());
     throw pc::ProgramExit{2, true};
 }
 
@@ -124,18 +167,24 @@ void HeadlessHost::apply(const Command& c) {
         case Op::mouse: m.mouse().move_to(c.x, c.y); break;
         case Op::press: m.mouse().set_button(c.button, true); break;
         case Op::release: m.mouse().set_button(c.button, false); break;
+        case Op::click:
+            m.mouse().move_to(c.x, c.y);
+            m.mouse().set_button(c.button, true);
+            click_ = HeldClick{c.button, c.time_ns + click_hold_ns};
+            break;
         case Op::type: break;  // played by advance_to, a character at a time
         case Op::dump: {
             const pc::Video& v = m.video();
             const bool graphics = v.mode() == pc::VideoMode::graphics320x200;
             const auto* bytes = graphics ? v.pixels().data() : v.text().data();
             const std::size_t size = graphics ? pc::frame_bytes : pc::text_bytes;
+            std::string why;
+            std::FILE* out = file_commit::fopen_output(c.path, why);
+            if (out == nullptr) cannot_write(c, why);
             errno = 0;
-            std::FILE* out = std::fopen(c.path.c_str(), "wb");
-            if (out == nullptr) cannot_write(c, errno);
             const bool written = std::fwrite(bytes, 1, size, out) == size;
             const bool closed = std::fclose(out) == 0;
-            if (!written || !closed) cannot_write(c, errno);
+            if (!written || !closed) cannot_write(c, errno != 0 ? std::strerror(errno) : "write failed");
             break;
         }
         case Op::capture: {
@@ -151,10 +200,20 @@ void HeadlessHost::apply(const Command& c) {
             capture_.reset();
             break;
         }
-        case Op::shot:
+        case Op::shot: {
+            std::string why;
+            std::FILE* out = file_commit::fopen_output(c.path, why);
+            if (out == nullptr) cannot_write(c, why);
             errno = 0;
-            if (!pngio::write_frame(c.path, m.video().frame(), true)) cannot_write(c, errno);
+            const bool written = pngio::write_frame(out, m.video().frame(), true);
+            const int error = errno;
+            const bool closed = std::fclose(out) == 0;
+            if (!written || !closed) {
+                const int cause = !written ? error : errno;
+                cannot_write(c, cause != 0 ? std::strerror(cause) : "write failed");
+            }
             break;
+        }
     }
 }
 

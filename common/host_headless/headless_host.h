@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host.h"
@@ -17,8 +18,15 @@ namespace headless {
 
 class HeadlessHost final : public pc::Host {
 public:
+    // A script held in memory.
     explicit HeadlessHost(Script script);
+    // The settings of a script whose commands come from `commands` (a ScriptFile).
+    HeadlessHost(ScriptSettings settings, std::unique_ptr<CommandSource> commands);
     ~HeadlessHost() override;
+
+    // Why an output the script asks for from the start (`host speakerlog`) cannot be written,
+    // as the line for the user; empty when it can. The program is not to start then.
+    const std::string& start_error() const { return start_error_; }
 
     // The machine that the script's input goes to.
     void attach(pc::Machine& machine) override;
@@ -35,20 +43,35 @@ public:
     bool finish();
 
 private:
+    // A click's button, held until the program is back at its mouse poll after the one that
+    // read the press, or until its time is up.
+    struct HeldClick {
+        pc::MouseButton button;
+        std::uint64_t until_ns;
+        bool read = false;  // a mouse poll has read the press
+    };
+
     void advance_to(std::uint64_t t_ns);
-    std::uint64_t next_due_ns() const;
+    // The next command, nullptr when there is none; a script that cannot be read on ends the run.
+    const Command* upcoming();
+    // When the next command (or character of it) or the end of a click is due; none: max.
+    std::uint64_t next_due_ns();
     void apply(const Command& c);
     void type(char ch);
-    [[noreturn]] void cannot_write(const Command& c, int error);
+    void release_click();
+    [[noreturn]] void cannot_write(const Command& c, const std::string& why);
     void check_end();
     // Stops the run with status 2 and the message.
     [[noreturn]] void capture_failed(const std::string& error);
 
-    Script script_;
-    std::size_t next_ = 0;
-    std::size_t typed_ = 0;  // characters of the type command at next_ already typed
+    ScriptSettings settings_;
+    std::unique_ptr<CommandSource> commands_;
+    std::uint64_t played_ = 0;  // commands and characters handed over
+    std::size_t typed_ = 0;     // characters of the type command at the head already typed
+    std::optional<HeldClick> click_;
     std::uint64_t clock_ns_ = 0;
     std::uint64_t end_of_run_ns_;
+    std::string start_error_;
     pc::Machine* machine_ = nullptr;
     host_kit::SpeakerLog speaker_log_;
     std::unique_ptr<host_kit::Capture> capture_;

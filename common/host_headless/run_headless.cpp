@@ -1,75 +1,61 @@
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 
 #include "host_headless/headless_host.h"
+#include "host_headless/script_file.h"
 
 namespace headless {
 
 namespace {
 
-// The script's text, or nothing (with `why` set) when the name is no regular file that can be
-// read: a directory, a FIFO or a device would otherwise run as an empty script or never return.
-std::optional<std::string> read_script(const char* path, std::string& why) {
-    // Non-blocking, so that opening a FIFO with no writer returns at once instead of waiting.
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        why = std::strerror(errno);
-        return std::nullopt;
-    }
-    std::string text;
-    struct stat st{};
-    if (fstat(fd, &st) != 0) {
-        why = std::strerror(errno);
-    } else if (!S_ISREG(st.st_mode)) {
-        why = S_ISDIR(st.st_mode) ? "a directory" : "not a regular file";
-    } else {
-        char chunk[65536];
-        for (;;) {
-            const ssize_t n = read(fd, chunk, sizeof chunk);
-            if (n > 0) {
-                text.append(chunk, static_cast<std::size_t>(n));
-                continue;
-            }
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) why = std::strerror(errno);
-            break;
-        }
-    }
-    close(fd);
-    if (!why.empty()) return std::nullopt;
-    return text;
+// The memory of this machine: a far heap larger than that is not even tried.
+std::optional<std::size_t> physical_bytes() {
+    const long pages = ::sysconf(_SC_PHYS_PAGES), page = ::sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || page <= 0) return std::nullopt;
+    return static_cast<std::size_t>(pages) * static_cast<std::size_t>(page);
+}
+
+int heap_refused(const ScriptSettings& settings) {
+    std::fprintf(stderr, "%s:%d: 'host heap' asks for %zu bytes, more than this machine can give\n",
+                 settings.source.c_str(), settings.heap_line, *settings.heap_bytes);
+    return 2;
 }
 
 }  // namespace
 
 int run_headless() {
-    Script script;
+    ScriptSettings settings;
+    std::unique_ptr<CommandSource> commands;
     if (const char* path = std::getenv("PIXANE_SCRIPT"); path != nullptr && *path != '\0') {
-        std::string why;
-        const auto text = read_script(path, why);
-        if (!text) {
-            std::fprintf(stderr, "%s: cannot read the script (%s)\n", path, why.c_str());
+        std::string error;
+        auto file = ScriptFile::open(path, error);
+        if (!file) {
+            std::fprintf(stderr, "%s\n", error.c_str());
             return 2;
         }
-        auto parsed = parse_script(*text);
-        if (auto* error = std::get_if<ParseError>(&parsed)) {
-            std::fprintf(stderr, "%s:%d: %s\n", path, error->line, error->message.c_str());
-            return 2;
-        }
-        script = std::get<Script>(std::move(parsed));
-        script.source = path;
+        settings = file->settings();
+        commands = std::move(file);
     }
-    const std::size_t heap = script.heap_bytes.value_or(pc::FarHeap::default_bytes);
-    HeadlessHost host(std::move(script));
-    pc::Machine machine(host, heap);
-    const int status = pc::run_program(machine);
+    const auto largest = physical_bytes();
+    if (settings.heap_bytes && largest && *settings.heap_bytes > *largest) return heap_refused(settings);
+    HeadlessHost host = commands ? HeadlessHost(settings, std::move(commands)) : HeadlessHost(Script{});
+    if (!host.start_error().empty()) {
+        std::fprintf(stderr, "%s\n", host.start_error().c_str());
+        return 2;
+    }
+    std::optional<pc::Machine> machine;
+    try {
+        machine.emplace(host, settings.heap_bytes.value_or(pc::FarHeap::default_bytes));
+    } catch (const std::bad_alloc&) {
+        if (!settings.heap_bytes) throw;
+        return heap_refused(settings);
+    }
+    const int status = pc::run_program(*machine);
     return host.finish() ? status : 2;
 }
 

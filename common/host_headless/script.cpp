@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <sstream>
 
 #include "pc/timing.h"
 
@@ -83,146 +82,182 @@ Command command(Op op) {
 
 }  // namespace
 
+std::variant<std::monostate, Command, ParseError> ScriptParser::line(std::string_view raw) {
+    ScriptSettings& script = settings_;
+    std::uint64_t& t = t_;
+    const int line_no = ++line_no_;
+    auto fail = [&](const std::string& why) { return ParseError{line_no, why}; };
+    // A name cut short at a NUL byte would be some other file; no command takes one.
+    if (raw.find('\0') != std::string_view::npos) return fail("the line holds a NUL byte");
+    if (const auto hash = raw.find('#'); hash != std::string_view::npos) {
+        // `key #` and `type` lines may carry a '#' as the character they type.
+        auto [word, rest] = split_word(trim(raw));
+        if (word != "type" && !(word == "key" && trim(rest) == "#")) raw = raw.substr(0, hash);
+    }
+    const std::string_view line = trim(raw);
+    if (line.empty()) return std::monostate{};
+    auto [word, rest] = split_word(line);
+
+    // A command at the script's time; the next one comes a millisecond later.
+    auto add = [&](Command c) {
+        c.time_ns = t;
+        c.line = line_no;
+        script.end_ns = t;
+        done_ns_ = t;
+        t += ms_ns;
+        started_ = true;
+        return c;
+    };
+
+    if (word == "host") {
+        if (started_) return fail("'host' must come before every other command");
+        auto [what, arg] = split_word(rest);
+        if (what == "nomouse" && arg.empty()) {
+            script.no_mouse = true;
+        } else if (what == "heap") {
+            auto n = number<std::size_t>(arg);
+            if (!n) return fail("'host heap' takes a number of bytes");
+            script.heap_bytes = *n;
+            script.heap_line = line_no;
+        } else if (what == "speakerlog" && !arg.empty()) {
+            script.speaker_log = std::string(arg);
+            script.speaker_log_line = line_no;
+        } else {
+            return fail("unknown host option '" + std::string(rest) + "'");
+        }
+        return std::monostate{};
+    }
+    if (word == "key") {
+        if (rest == "CapsLock" || rest == "NumLock") return add(command(rest == "CapsLock" ? Op::caps_lock : Op::num_lock));
+        // "Shift+F1": a named key with Shift held
+        constexpr std::string_view shift_prefix = "Shift+";
+        const bool with_shift = rest.size() > shift_prefix.size() + 1 && rest.starts_with(shift_prefix);
+        auto key = pc::key_from_name(with_shift ? rest.substr(shift_prefix.size()) : rest);
+        if (!key) return fail("unknown key '" + std::string(rest) + "'");
+        Command c = command(Op::key);
+        c.key = key->key;
+        c.shift = key->shift || with_shift;
+        return add(c);
+    }
+    if (word == "type") {
+        // the rest of the line exactly, blanks inside included
+        const std::size_t lead = raw.find_first_not_of(" \t");
+        const std::string_view typed = raw.size() > lead + 5 ? raw.substr(lead + 5) : std::string_view{};
+        Command c = command(Op::type);
+        c.text.reserve(typed.size());
+        for (char ch : typed) {
+            if (ch == '\r') continue;
+            if (!pc::key_from_char(ch)) return fail(std::string("cannot type '") + ch + "'");
+            c.text += ch;
+        }
+        if (c.text.empty()) return std::monostate{};
+        const std::uint64_t chars = c.text.size();
+        if (chars > longest_script_ms || t + chars * ms_ns > longest_script_ns)
+            return fail("the script would run past 30 days of virtual time");
+        const std::uint64_t first_ns = t;
+        c = add(std::move(c));
+        t = first_ns + chars * ms_ns;
+        script.end_ns = t - ms_ns;  // the last character's time
+        done_ns_ = script.end_ns;
+        return c;
+    }
+    if (word == "mouse" || word == "click") {
+        auto [xs, more] = split_word(rest);
+        auto [ys, bs] = split_word(more);
+        auto x = driver_x(xs);
+        auto y = number<int>(ys);
+        if (word == "mouse") {
+            if (!x || !y || *y < 0 || *y > 199 || !bs.empty())
+                return fail("'mouse' takes X 0..319 (or X.5) and Y 0..199");
+        } else if (!x || !y || *y < 0 || *y > 199 || !(bs.empty() || bs == "left" || bs == "right")) {
+            return fail("'click' takes X 0..319 (or X.5), Y 0..199 and left (the default) or right");
+        }
+        Command c = command(word == "mouse" ? Op::mouse : Op::click);
+        c.x = *x;
+        c.y = *y;
+        c.button = bs == "right" ? pc::MouseButton::right : pc::MouseButton::left;
+        if (c.op == Op::click) {
+            if (t + click_hold_ns > longest_script_ns) return fail("the script would run past 30 days of virtual time");
+            c = add(c);
+            // The button is up again by then at the latest; the next command comes after.
+            script.end_ns = done_ns_ = c.time_ns + click_hold_ns;
+            t = done_ns_ + ms_ns;
+            return c;
+        }
+        return add(c);
+    }
+    if (word == "press" || word == "release") {
+        auto b = button_named(rest);
+        if (!b) return fail("'" + std::string(word) + "' takes left, right or middle");
+        Command c = command(word == "press" ? Op::press : Op::release);
+        c.button = *b;
+        return add(c);
+    }
+    if (word == "wait") {
+        auto ms = number<std::uint64_t>(rest);
+        if (!ms) return fail("'wait' takes a number of milliseconds");
+        if (*ms > longest_script_ms || t + *ms * ms_ns > longest_script_ns)
+            return fail("the script would run past 30 days of virtual time");
+        t += *ms * ms_ns;
+        script.end_ns = t;  // a trailing wait keeps the run going
+        started_ = true;
+        return std::monostate{};
+    }
+    if (word == "frames") {
+        auto n = number<std::uint64_t>(rest);
+        if (!n || *n == 0) return fail("'frames' takes a number of frames, 1 or more");
+        const std::uint64_t f = pc::frame_at(t) + 1;
+        if (*n > pc::frame_at(longest_script_ns) || pc::frame_start_ns(f + *n - 1) > longest_script_ns)
+            return fail("the script would run past 30 days of virtual time");
+        t = pc::frame_start_ns(f + *n - 1);
+        script.end_ns = t;
+        started_ = true;
+        return std::monostate{};
+    }
+    if (word == "at") {
+        auto at = exact_ms(rest);
+        if (!at) return fail("'at' takes a time in milliseconds, with up to six decimals");
+        if (*at > longest_script_ns) return fail("the script would run past 30 days of virtual time");
+        // A `type` line is done at its last character, a `click` when its button is up.
+        if (*at < done_ns_) return fail("'at' goes back before the command above it");
+        t = *at;
+        script.end_ns = std::max(script.end_ns, t);
+        started_ = true;
+        return std::monostate{};
+    }
+    if (word == "capture") {
+        if (rest.empty()) return fail("'capture' takes a file name (.gif or .webp) or 'stop'");
+        Command c = command(rest == "stop" ? Op::capture_stop : Op::capture);
+        if (c.op == Op::capture) {
+            c.path = std::string(rest);
+            if (!c.path.ends_with(".gif") && !c.path.ends_with(".webp"))
+                return fail("'capture' writes a .gif or a .webp file");
+        }
+        return add(c);
+    }
+    if (word == "dump" || word == "shot") {
+        if (rest.empty()) return fail("'" + std::string(word) + "' takes a file name");
+        Command c = command(word == "dump" ? Op::dump : Op::shot);
+        c.path = std::string(rest);
+        return add(c);
+    }
+    return fail("unknown command '" + std::string(word) + "'");
+}
+
 std::variant<Script, ParseError> parse_script(std::string_view text) {
-    Script script;
-    std::uint64_t t = 0;
-    bool started = false;  // a command other than `host` has been seen
-    int line_no = 0;
+    ScriptParser parser;
+    std::vector<Command> commands;
     while (!text.empty()) {
         const auto nl = text.find('\n');
-        std::string_view raw = text.substr(0, nl);
+        const std::string_view raw = text.substr(0, nl);
         text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
-        ++line_no;
-        // A name cut short at a NUL byte would be some other file; no command takes one.
-        if (raw.find('\0') != std::string_view::npos) return ParseError{line_no, "the line holds a NUL byte"};
-        if (const auto hash = raw.find('#'); hash != std::string_view::npos) {
-            // `key #` and `type` lines may carry a '#' as the character they type.
-            auto [word, rest] = split_word(trim(raw));
-            if (word != "type" && !(word == "key" && trim(rest) == "#")) raw = raw.substr(0, hash);
-        }
-        const std::string_view line = trim(raw);
-        if (line.empty()) continue;
-        auto [word, rest] = split_word(line);
-        auto fail = [&](const std::string& why) { return ParseError{line_no, why}; };
-
-        auto add = [&](Command c) {
-            c.time_ns = t;
-            c.line = line_no;
-            script.commands.push_back(std::move(c));
-            script.end_ns = t;
-            t += ms_ns;
-            started = true;
-        };
-
-        if (word == "host") {
-            if (started) return fail("'host' must come before every other command");
-            auto [what, arg] = split_word(rest);
-            if (what == "nomouse" && arg.empty()) {
-                script.no_mouse = true;
-            } else if (what == "heap") {
-                auto n = number<std::size_t>(arg);
-                if (!n) return fail("'host heap' takes a number of bytes");
-                script.heap_bytes = *n;
-            } else if (what == "speakerlog" && !arg.empty()) {
-                script.speaker_log = std::string(arg);
-            } else {
-                return fail("unknown host option '" + std::string(rest) + "'");
-            }
-        } else if (word == "key") {
-            if (rest == "CapsLock" || rest == "NumLock") {
-                add(command(rest == "CapsLock" ? Op::caps_lock : Op::num_lock));
-                continue;
-            }
-            // "Shift+F1": a named key with Shift held
-            constexpr std::string_view shift_prefix = "Shift+";
-            const bool with_shift = rest.size() > shift_prefix.size() + 1 && rest.starts_with(shift_prefix);
-            auto key = pc::key_from_name(with_shift ? rest.substr(shift_prefix.size()) : rest);
-            if (!key) return fail("unknown key '" + std::string(rest) + "'");
-            Command c = command(Op::key);
-            c.key = key->key;
-            c.shift = key->shift || with_shift;
-            add(c);
-        } else if (word == "type") {
-            // the rest of the line exactly, blanks inside included
-            const std::size_t lead = raw.find_first_not_of(" \t");
-            const std::string_view typed = raw.size() > lead + 5 ? raw.substr(lead + 5) : std::string_view{};
-            Command c = command(Op::type);
-            c.text.reserve(typed.size());
-            for (char ch : typed) {
-                if (ch == '\r') continue;
-                if (!pc::key_from_char(ch)) return fail(std::string("cannot type '") + ch + "'");
-                c.text += ch;
-            }
-            if (c.text.empty()) continue;
-            const std::uint64_t chars = c.text.size();
-            if (chars > longest_script_ms || t + chars * ms_ns > longest_script_ns)
-                return fail("the script would run past 30 days of virtual time");
-            const std::uint64_t first_ns = t;
-            add(std::move(c));
-            t = first_ns + chars * ms_ns;
-            script.end_ns = t - ms_ns;  // the last character's time
-        } else if (word == "mouse") {
-            auto [xs, ys] = split_word(rest);
-            auto x = driver_x(xs);
-            auto y = number<int>(ys);
-            if (!x || !y || *y < 0 || *y > 199) return fail("'mouse' takes X 0..319 (or X.5) and Y 0..199");
-            Command c = command(Op::mouse);
-            c.x = *x;
-            c.y = *y;
-            add(c);
-        } else if (word == "press" || word == "release") {
-            auto b = button_named(rest);
-            if (!b) return fail("'" + std::string(word) + "' takes left, right or middle");
-            Command c = command(word == "press" ? Op::press : Op::release);
-            c.button = *b;
-            add(c);
-        } else if (word == "wait") {
-            auto ms = number<std::uint64_t>(rest);
-            if (!ms) return fail("'wait' takes a number of milliseconds");
-            if (*ms > longest_script_ms || t + *ms * ms_ns > longest_script_ns)
-                return fail("the script would run past 30 days of virtual time");
-            t += *ms * ms_ns;
-            script.end_ns = t;  // a trailing wait keeps the run going
-            started = true;
-        } else if (word == "frames") {
-            auto n = number<std::uint64_t>(rest);
-            if (!n || *n == 0) return fail("'frames' takes a number of frames, 1 or more");
-            const std::uint64_t f = pc::frame_at(t) + 1;
-            if (*n > pc::frame_at(longest_script_ns) || pc::frame_start_ns(f + *n - 1) > longest_script_ns)
-                return fail("the script would run past 30 days of virtual time");
-            t = pc::frame_start_ns(f + *n - 1);
-            script.end_ns = t;
-            started = true;
-        } else if (word == "at") {
-            auto at = exact_ms(rest);
-            if (!at) return fail("'at' takes a time in milliseconds, with up to six decimals");
-            if (*at > longest_script_ns) return fail("the script would run past 30 days of virtual time");
-            // A `type` line is done at its last character.
-            const Command* above = script.commands.empty() ? nullptr : &script.commands.back();
-            const std::uint64_t earliest =
-                above == nullptr ? 0 : above->op == Op::type ? due_ns(*above, above->text.size() - 1) : above->time_ns;
-            if (*at < earliest) return fail("'at' goes back before the command above it");
-            t = *at;
-            script.end_ns = std::max(script.end_ns, t);
-            started = true;
-        } else if (word == "capture") {
-            if (rest.empty()) return fail("'capture' takes a file name (.gif or .webp) or 'stop'");
-            Command c = command(rest == "stop" ? Op::capture_stop : Op::capture);
-            if (c.op == Op::capture) {
-                c.path = std::string(rest);
-                if (!c.path.ends_with(".gif") && !c.path.ends_with(".webp"))
-                    return fail("'capture' writes a .gif or a .webp file");
-            }
-            add(c);
-        } else if (word == "dump" || word == "shot") {
-            if (rest.empty()) return fail("'" + std::string(word) + "' takes a file name");
-            Command c = command(word == "dump" ? Op::dump : Op::shot);
-            c.path = std::string(rest);
-            add(c);
-        } else {
-            return fail("unknown command '" + std::string(word) + "'");
-        }
+        auto read = parser.line(raw);
+        if (auto* error = std::get_if<ParseError>(&read)) return std::move(*error);
+        if (auto* c = std::get_if<Command>(&read)) commands.push_back(std::move(*c));
     }
+    Script script;
+    static_cast<ScriptSettings&>(script) = parser.settings();
+    script.commands = std::move(commands);
     return script;
 }
 

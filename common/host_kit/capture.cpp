@@ -1,12 +1,12 @@
 #include "host_kit/capture.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include "file_commit/output_file.h"
 #include "pc/render.h"
 #include "pc/timing.h"
 
@@ -17,11 +17,6 @@ namespace {
 // The line for the user: "FILE: cannot write the capture (why)".
 std::string cannot_write_capture(const std::filesystem::path& path, const std::string& why) {
     return path.string() + ": cannot write the capture (" + why + ")";
-}
-
-// Created or emptied, readable by all as any file the user makes; a descriptor, or -1 with errno.
-int open_capture_file(const std::filesystem::path& path) {
-    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
 }
 
 }  // namespace
@@ -62,9 +57,12 @@ std::unique_ptr<Capture> Capture::start(const std::filesystem::path& path, std::
         error = cannot_write_capture(path, "only .gif and .webp");
         return nullptr;
     }
-    const int fd = open_capture_file(path);
+    // Created or emptied as any output is (file_commit/output_file.h), readable by all as any
+    // file the user makes.
+    std::string why;
+    const int fd = file_commit::open_output(path.string(), why);
     if (fd < 0) {
-        error = cannot_write_capture(path, std::strerror(errno));
+        error = cannot_write_capture(path, why);
         return nullptr;
     }
     moving_picture::Shape shape;

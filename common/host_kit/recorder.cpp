@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "file_commit/output_file.h"
+
 namespace host_kit {
 
 namespace {
@@ -21,14 +23,10 @@ std::string script_time(std::uint64_t t_ns) {
 
 std::unique_ptr<Recorder> Recorder::open(const std::filesystem::path& path, const std::string& comment,
                                          std::string& error) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        error = path.string() + ": cannot record into a directory";
-        return nullptr;
-    }
-    std::FILE* file = std::fopen(path.c_str(), "w");
+    std::string why;
+    std::FILE* file = file_commit::fopen_output(path.string(), why);
     if (file == nullptr) {
-        error = path.string() + ": cannot record here (" + std::strerror(errno) + ")";
+        error = path.string() + (errno == EISDIR ? ": cannot record into a directory" : ": cannot record here (" + why + ")");
         return nullptr;
     }
     std::unique_ptr<Recorder> r(new Recorder(file, path));

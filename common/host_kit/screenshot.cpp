@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 
+#include "file_commit/output_file.h"
 #include "png/png_writer.h"
 
 namespace host_kit {
@@ -31,7 +32,12 @@ std::optional<std::filesystem::path> first_free_name(const std::filesystem::path
 std::optional<std::filesystem::path> save_screenshot(const std::filesystem::path& dir, std::string_view program,
                                                      const pc::Frame& frame) {
     auto path = first_free_screenshot(dir, program);
-    if (!path || !pngio::write_frame(path->string(), frame, true)) return std::nullopt;
+    if (!path) return std::nullopt;
+    std::string why;
+    std::FILE* stream = file_commit::fopen_output(path->string(), why);
+    if (stream == nullptr) return std::nullopt;
+    const bool written = pngio::write_frame(stream, frame, true);
+    if (std::fclose(stream) != 0 || !written) return std::nullopt;
     return path;
 }
 

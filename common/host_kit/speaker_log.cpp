@@ -1,14 +1,16 @@
 #include "host_kit/speaker_log.h"
 
+#include "file_commit/output_file.h"
+
 namespace host_kit {
 
 SpeakerLog::~SpeakerLog() {
     if (file_) std::fclose(file_);
 }
 
-bool SpeakerLog::open(const std::string& path) {
+bool SpeakerLog::open(const std::string& path, std::string& why) {
     if (file_) std::fclose(file_);
-    file_ = std::fopen(path.c_str(), "w");
+    file_ = file_commit::fopen_output(path, why);
     return file_ != nullptr;
 }
 

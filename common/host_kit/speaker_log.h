@@ -17,8 +17,9 @@ public:
     SpeakerLog(const SpeakerLog&) = delete;
     SpeakerLog& operator=(const SpeakerLog&) = delete;
 
-    // Starts the log in `path`; false when it cannot be created.
-    bool open(const std::string& path);
+    // Starts the log in `path`; false, with `why` set, when it cannot be created
+    // (file_commit/output_file.h).
+    bool open(const std::string& path, std::string& why);
     // The speaker is set to `hz` at `t_ns`; a setting equal to the one before is no change.
     void set(std::uint64_t t_ns, std::uint32_t hz);
 

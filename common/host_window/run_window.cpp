@@ -149,16 +149,21 @@ int run_window(const char* program_name) {
         const host_kit::RealClock clock(host_kit::live_clock_start_ns());
         SdlSpeaker speaker(clock);
         WindowHost host(program_name, *screen, speaker, clock, std::move(remaps));
-        host.record_to(recorder.get());
-        pc::Machine machine(host.host());
-        catch_stop_signals();
-        {
-            const RunningScope in_window(program_name, machine, host);
-            on_display_lost(display_lost);
-            // A fault at the top, too, lets the program keep what it holds before the process ends.
-            status = pc::run_program(machine, pc::OnFault::stop_handler);
+        if (!host.start_error().empty()) {
+            // As PIXANE_RECORD: said at once, before the window shows anything (status 1).
+            std::fprintf(stderr, "%s: %s\n", program_name, host.start_error().c_str());
+        } else {
+            host.record_to(recorder.get());
+            pc::Machine machine(host.host());
+            catch_stop_signals();
+            {
+                const RunningScope in_window(program_name, machine, host);
+                on_display_lost(display_lost);
+                // A fault at the top, too, lets the program keep what it holds before the process ends.
+                status = pc::run_program(machine, pc::OnFault::stop_handler);
+            }
+            status = running.status = host.finish(status);
         }
-        status = running.status = host.finish(status);
     }
     SDL_Quit();
     return status;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "file_commit/output_file.h"
 #include "host_window/sdl_keys.h"
 #include "host_window/sdl_screen.h"
 #include "host_window/sdl_speaker.h"
@@ -33,11 +34,15 @@ WindowHost::WindowHost(std::string program, SdlScreen& screen, SdlSpeaker& speak
                        SdlRemaps remaps)
     : program_(std::move(program)), screen_(screen), speaker_(speaker), clock_(clock), remaps_(std::move(remaps)),
       live_(*this, {.draw_period_ns = 1'000'000'000ull / static_cast<std::uint64_t>(screen.refresh_hz())}) {
+    std::string why;
     // For measurements: the real time of every frame boundary handed over, one line each.
-    if (const char* path = std::getenv("PIXANE_RETRACE_LOG"); path && *path) retrace_log_ = std::fopen(path, "w");
+    if (const char* path = std::getenv("PIXANE_RETRACE_LOG"); path && *path) {
+        retrace_log_ = file_commit::fopen_output(path, why);
+        if (!retrace_log_) start_error_ = std::string(path) + ": cannot write the retrace log (" + why + ")";
+    }
     // For comparisons with the headless host: the speaker's changes on the machine's clock.
-    if (const char* path = std::getenv("PIXANE_SPEAKERLOG"); path && *path && !speaker_log_.open(path))
-        std::fprintf(stderr, "%s: cannot write the speaker log %s\n", program_.c_str(), path);
+    if (const char* path = std::getenv("PIXANE_SPEAKERLOG"); path && *path && !speaker_log_.open(path, why))
+        start_error_ = std::string(path) + ": cannot write the speaker log (" + why + ")";
 }
 
 WindowHost::~WindowHost() {

@@ -41,6 +41,9 @@ public:
         recorder_ = recorder;
         live_.record_to(recorder);
     }
+    // Why PIXANE_RETRACE_LOG or PIXANE_SPEAKERLOG cannot be written, in a line; empty when both
+    // can (or are not asked for). The program is not to start then.
+    const std::string& start_error() const { return start_error_; }
     // The program has ended with `status`: a capture still running ends, the recording is
     // closed. The status to end with: 2 when a capture could not be written.
     int finish(int status);
@@ -88,6 +91,7 @@ private:
     host_kit::SpeakerLog speaker_log_;
 
     std::FILE* retrace_log_ = nullptr;
+    std::string start_error_;
 };
 
 // Runs the program (named for the title and screenshots) in a window; the exit status.

@@ -1,6 +1,7 @@
 #include "png/png_reader.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstring>
@@ -44,6 +45,68 @@ std::string check_chunks(std::span<const std::uint8_t> bytes) {
         if (std::memcmp(type, "IEND", 4) == 0) return {};
         at += 12 + length;
     }
+}
+
+// What the image data of a picture of this header inflates to: for each row (of each pass of an
+// interlaced picture) a filter byte and its pixels. 0 when the header is none libpng would take.
+std::uint64_t image_data_bytes(std::uint32_t width, std::uint32_t height, int bit_depth, int colour_type,
+                               bool interlaced) {
+    int channels = 0;
+    switch (colour_type) {
+        case 0: channels = 1; break;  // grey
+        case 2: channels = 3; break;  // RGB
+        case 3: channels = 1; break;  // palette
+        case 4: channels = 2; break;  // grey and alpha
+        case 6: channels = 4; break;  // RGBA
+        default: return 0;
+    }
+    const std::uint64_t bits = static_cast<std::uint64_t>(channels) * static_cast<std::uint64_t>(bit_depth);
+    const auto pass_bytes = [bits](std::uint64_t w, std::uint64_t h) { return w == 0 ? 0 : h * (1 + (w * bits + 7) / 8); };
+    if (!interlaced) return pass_bytes(width, height);
+    // Adam7: where each of the seven passes starts and how far it steps, across and down.
+    constexpr int x0[7] = {0, 4, 0, 2, 0, 1, 0}, dx[7] = {8, 8, 4, 4, 2, 2, 1};
+    constexpr int y0[7] = {0, 0, 4, 0, 2, 0, 1}, dy[7] = {8, 8, 8, 4, 4, 2, 2};
+    std::uint64_t total = 0;
+    for (int p = 0; p < 7; ++p) {
+        const std::uint64_t w = width > static_cast<std::uint32_t>(x0[p]) ? (width - x0[p] + dx[p] - 1) / dx[p] : 0;
+        const std::uint64_t h = height > static_cast<std::uint32_t>(y0[p]) ? (height - y0[p] + dy[p] - 1) / dy[p] : 0;
+        total += pass_bytes(w, h);
+    }
+    return total;
+}
+
+// libpng inflates the whole of the image data, also what follows the last row, before it hands
+// the picture over: a small file can hold gigabytes of it. The data is inflated here first, and
+// never further than the picture holds; the file is refused when there is more.
+std::string check_image_data(std::span<const std::uint8_t> bytes) {
+    std::size_t at = sizeof png_signature;
+    if (bytes.size() - at < 8 + 13 || std::memcmp(&bytes[at + 4], "IHDR", 4) != 0) return {};  // libpng says why
+    const std::uint8_t* header = &bytes[at + 8];
+    const std::uint64_t holds = image_data_bytes(big_endian32(header), big_endian32(header + 4), header[8], header[9],
+                                                 header[12] != 0);
+    if (holds == 0) return {};
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) return "out of memory";
+    std::uint8_t out[16384];
+    std::uint64_t inflated = 0;
+    int result = Z_OK;
+    for (; result == Z_OK && inflated <= holds; at += 12 + big_endian32(&bytes[at])) {
+        const std::uint32_t length = big_endian32(&bytes[at]);
+        if (std::memcmp(&bytes[at + 4], "IEND", 4) == 0) break;
+        if (std::memcmp(&bytes[at + 4], "IDAT", 4) != 0) continue;
+        z.next_in = const_cast<Bytef*>(&bytes[at + 8]);
+        z.avail_in = length;
+        while (result == Z_OK && z.avail_in > 0 && inflated <= holds) {
+            z.next_out = out;
+            z.avail_out = sizeof out;
+            result = inflate(&z, Z_NO_FLUSH);
+            inflated += sizeof out - z.avail_out;
+            if (result == Z_BUF_ERROR) result = Z_OK;  // no progress this round: the next chunk goes on
+        }
+    }
+    inflateEnd(&z);
+    if (inflated > holds) return "damaged PNG file (more image data than its picture holds)";
+    return {};  // a stream that is damaged or ends early: libpng says so
 }
 
 struct Reader {
@@ -97,6 +160,8 @@ Picture read_png(std::span<const std::uint8_t> file, const SizeCheck& accept) {
     picture.bit_depth = png_get_bit_depth(png, info);
     picture.colour_type = png_get_color_type(png, info);
     if (accept) reader.refusal = accept(picture.width, picture.height);
+    // Only once the picture's size is one the caller takes: that is what bounds the inflating.
+    if (reader.refusal.empty()) reader.refusal = check_image_data(file);
     if (!reader.refusal.empty()) png_longjmp(png, 1);
     png_colorp colours = nullptr;
     int count = 0;

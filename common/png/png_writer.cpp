@@ -4,16 +4,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 #include <vector>
 
 namespace pngio {
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 // libpng reports errors by longjmp; everything that owns memory is set up before it can jump.
 bool write_png(std::FILE* stream, int width, int height, int colour_type,
@@ -52,15 +47,6 @@ bool write_png(std::FILE* stream, int width, int height, int colour_type,
     return std::fflush(stream) == 0;
 }
 
-bool write_png(const std::string& path, int width, int height, int colour_type,
-               const std::vector<png_bytep>& rows, std::span<const pc::Rgb, 256>* palette,
-               bool vga_aspect) {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (!file) return false;
-    const bool written = write_png(file.get(), width, height, colour_type, rows, palette, vga_aspect);
-    return std::fclose(file.release()) == 0 && written;
-}
-
 std::vector<png_bytep> indexed_rows(int width, int height, std::span<const std::uint8_t> pixels) {
     std::vector<png_bytep> rows(static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y)
@@ -68,22 +54,8 @@ std::vector<png_bytep> indexed_rows(int width, int height, std::span<const std::
     return rows;
 }
 
-}  // namespace
-
-bool write_indexed(const std::string& path, int width, int height,
-                   std::span<const std::uint8_t> pixels, std::span<const pc::Rgb, 256> palette,
-                   bool vga_aspect) {
-    return write_png(path, width, height, PNG_COLOR_TYPE_PALETTE, indexed_rows(width, height, pixels), &palette,
-                     vga_aspect);
-}
-
-bool write_indexed(std::FILE* stream, int width, int height, std::span<const std::uint8_t> pixels,
-                   std::span<const pc::Rgb, 256> palette, bool vga_aspect, std::optional<std::uint8_t> transparent) {
-    return write_png(stream, width, height, PNG_COLOR_TYPE_PALETTE, indexed_rows(width, height, pixels), &palette,
-                     vga_aspect, transparent);
-}
-
-bool write_rgb(const std::string& path, const pc::Image& image) {
+// A true-colour picture (0x00RRGGBB pixels).
+bool write_rgb(std::FILE* stream, const pc::Image& image) {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(image.width) * image.height * 3);
     for (std::size_t i = 0; i < image.pixels.size(); ++i) {
         bytes[3 * i] = static_cast<std::uint8_t>(image.pixels[i] >> 16);
@@ -92,16 +64,24 @@ bool write_rgb(const std::string& path, const pc::Image& image) {
     }
     std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
     for (int y = 0; y < image.height; ++y) rows[y] = bytes.data() + static_cast<std::size_t>(y) * image.width * 3;
-    return write_png(path, image.width, image.height, PNG_COLOR_TYPE_RGB, rows, nullptr, false);
+    return write_png(stream, image.width, image.height, PNG_COLOR_TYPE_RGB, rows, nullptr, false);
 }
 
-bool write_frame(const std::string& path, const pc::Frame& frame, bool vga_aspect) {
+}  // namespace
+
+bool write_indexed(std::FILE* stream, int width, int height, std::span<const std::uint8_t> pixels,
+                   std::span<const pc::Rgb, 256> palette, bool vga_aspect, std::optional<std::uint8_t> transparent) {
+    return write_png(stream, width, height, PNG_COLOR_TYPE_PALETTE, indexed_rows(width, height, pixels), &palette,
+                     vga_aspect, transparent);
+}
+
+bool write_frame(std::FILE* stream, const pc::Frame& frame, bool vga_aspect) {
     if (frame.mode == pc::VideoMode::graphics320x200)
-        return write_indexed(path, pc::graphics_width, pc::graphics_height, frame.pixels,
+        return write_indexed(stream, pc::graphics_width, pc::graphics_height, frame.pixels,
                              frame.palette, vga_aspect);
     pc::Image image;
     pc::render(frame, image);
-    return write_rgb(path, image);
+    return write_rgb(stream, image);
 }
 
 }  // namespace pngio

@@ -1,6 +1,6 @@
 // Reading mirx1.std: 100 blocks of 256 pixels, block k into object k.
 #include "anim.h"
-#include "file_commit/regular_file.h"
+#include "file_commit/input_file.h"
 
 void fileread() {
     // Only a regular file: a directory, a FIFO or a device is as a file that is not there.

@@ -1,6 +1,6 @@
 // Reading the first ten blocks of numb.std: the digits 0 to 9, drawn in row 0 of the editor.
 #include "num.h"
-#include "file_commit/regular_file.h"
+#include "file_commit/input_file.h"
 
 void fileread() {
     // Only a regular file: a directory, a FIFO or a device is as a file that is not there.

@@ -27,8 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzzing::check(c.time_ns >= previous, "command times never go backwards");
         fuzzing::check(c.time_ns <= script.end_ns, "no command comes after the script's end");
         previous = c.time_ns;
-        if (c.op == headless::Op::mouse)
+        if (c.op == headless::Op::mouse || c.op == headless::Op::click)
             fuzzing::check(c.x >= 0 && c.x <= 639 && c.y >= 0 && c.y <= 199, "mouse positions stay on the screen");
+        if (c.op == headless::Op::click) {
+            // The next command comes after the click's button is up at the latest.
+            fuzzing::check(c.time_ns + headless::click_hold_ns <= script.end_ns, "a click's button is up by the script's end");
+            previous = c.time_ns + headless::click_hold_ns;
+        }
         if (c.op == headless::Op::type) {
             fuzzing::check(!c.text.empty(), "a type command types something");
             const std::uint64_t last = headless::due_ns(c, c.text.empty() ? 0 : c.text.size() - 1);

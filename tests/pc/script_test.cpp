@@ -4,7 +4,9 @@
 
 #include "host_headless/script.h"
 #include "pc/timing.h"
+#include "support/editor_steps.h"
 #include "support/run.h"
+#include "support/script.h"
 
 using headless::Op;
 using headless::parse_script;
@@ -39,6 +41,10 @@ TEST(Script, MalformedLinesAreRejectedWithTheirLineNumber) {
         {"wait 10000000000000\nkey a\n", 1},            // past what the clock can hold
         {"wait 2000000000\nwait 800000000\n", 2},
         {"frames 99999999999999\n", 1},
+        {"click 10\n", 1},
+        {"click 320 5\n", 1},
+        {"click 10 10 middle\n", 1},   // a click is of the left or the right button
+        {"click 10 10 left twice\n", 1},
     };
     for (const Case& c : cases) {
         auto r = parse_script(c.text);
@@ -76,4 +82,27 @@ TEST(Script, ARunEndsASecondAfterTheLastCommand) {
     auto run = testing_support::run_script("num", "wait 5\n");
     EXPECT_EQ(run.status, 3);
     EXPECT_NE(run.err.find("script ended"), std::string::npos);
+}
+
+// A first script once held its clicks for 28 ms and missed every colour pick: the editor's loop
+// reads the mouse once a pass, and a pass with no button down lasts up to two frames (28.5 ms).
+// `click` holds its button for that pass and no more: the colour is picked, each cell is painted
+// on its own (no stroke between them), and the colour's mark, XORed on at each pass the button
+// is down, is up.
+TEST(Script, AClickIsSeenByOnePassOfTheEditorsLoop) {
+    namespace screen = testing_support::editor_screen;
+    constexpr int colour = 40;
+    const auto at = [](int x, int y) { return "click " + std::to_string(x) + " " + std::to_string(y) + "\n"; };
+    const auto run = testing_support::run_script(
+        "pixane", "key Space\nwait 300\ndump before\n" + at(screen::swatch_x(colour), screen::swatch_y(colour)) +
+                      at(screen::cell_x(0), screen::cell_y(0)) + at(screen::cell_x(2), screen::cell_y(0)) +
+                      "mouse 200 150\nwait 100\ndump after\n");
+    ASSERT_EQ(run.status, 3) << run.err;
+    const testing_support::Bytes before = run.file("before"), after = run.file("after");
+    ASSERT_EQ(after.size(), 64000u);
+    const auto pixel = [&](int x, int y) { return after[static_cast<std::size_t>(y) * 320 + x]; };
+    EXPECT_EQ(pixel(screen::cell_x(0), screen::cell_y(0)), colour);
+    EXPECT_EQ(pixel(screen::cell_x(1), screen::cell_y(0)), 0) << "no stroke from one click to the next";
+    EXPECT_EQ(pixel(screen::cell_x(2), screen::cell_y(0)), colour);
+    EXPECT_FALSE(std::equal(before.begin(), before.begin() + 19 * 320, after.begin())) << "the colour's mark is up";
 }

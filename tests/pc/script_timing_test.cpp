@@ -1,11 +1,14 @@
 // The script commands a recorder relies on: `at` places the next command to the nanosecond,
-// `key Shift+NAME` and `key NumLock`, `capture`; and how a scripted input meets the program.
+// `key Shift+NAME` and `key NumLock`, `capture`; how a scripted input meets the program; how
+// long a click holds its button.
 #include <gtest/gtest.h>
 
 #include <variant>
 
+#include "dos.h"
 #include "host_headless/script.h"
 #include "pc/timing.h"
+#include "support/machine_fixture.h"
 #include "support/run.h"
 
 using headless::Op;
@@ -64,10 +67,44 @@ TEST(ScriptAt, MalformedLinesAreRejected) {
         {"key Shift+Nothing\n", 1},
         {"capture\n", 1},
         {"capture film.avi\n", 1},
+        {"click 1 2\nat 30\n", 2},     // before the click's button is up
     };
     for (const Case& c : cases) {
         auto r = parse_script(c.text);
         ASSERT_TRUE(std::holds_alternative<headless::ParseError>(r)) << c.text;
         EXPECT_EQ(std::get<headless::ParseError>(r).line, c.line) << c.text;
     }
+}
+
+// A click moves the mouse and presses; the mouse poll that reads the press is one, the next finds
+// the button up: one pass of a program's loop sees it down, however long the pass takes. The
+// script moves on by the longest a click may hold.
+class ScriptedClick : public testing_support::MachineTest {
+protected:
+    static int polled_buttons() {
+        dos::REGS r;
+        r.ax = 3;
+        dos::int86(0x33, r, r);
+        return r.bx;
+    }
+};
+
+TEST_F(ScriptedClick, HoldsFromThePollThatReadsThePressToTheNext) {
+    boot("wait 10\nclick 100 50 right\nkey a\n");
+    dos::delay(30);  // a pass that waits past the click's time
+    EXPECT_EQ(polled_buttons(), 2);
+    EXPECT_EQ(m().mouse().x, 200);
+    EXPECT_EQ(m().mouse().y, 50);
+    dos::delay(25);  // the rest of that pass
+    EXPECT_EQ(polled_buttons(), 0);
+    EXPECT_EQ(dos::bioskey(0), 0x1E61);
+    EXPECT_EQ(now(), 10'000'000 + headless::click_hold_ns + 1'000'000) << "the command after a click";
+}
+
+TEST_F(ScriptedClick, LetsGoAtTheEndOfItsHoldWhenNoPollReadsIt) {
+    boot("click 100 50\nwait 100\n");
+    dos::delay(headless::click_hold_ns / 1'000'000 - 1);
+    EXPECT_EQ(m().mouse().buttons, 1);
+    dos::delay(2);
+    EXPECT_EQ(m().mouse().buttons, 0);
 }

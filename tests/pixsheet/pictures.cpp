@@ -6,6 +6,7 @@
 #include <webp/demux.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -16,7 +17,7 @@ namespace pixsheet_test {
 namespace fs = std::filesystem;
 
 void write_png(const fs::path& path, int width, int height, int colour_type, int bit_depth,
-               const std::vector<std::uint16_t>& samples, const std::vector<pc::Rgb>& palette) {
+               const std::vector<std::uint16_t>& samples, const std::vector<pc::Rgb>& palette, bool interlaced) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -45,7 +46,8 @@ void write_png(const fs::path& path, int width, int height, int colour_type, int
         return;
     }
     png_init_io(png, file);
-    png_set_IHDR(png, info, width, height, bit_depth, colour_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, width, height, bit_depth, colour_type, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     if (!colours.empty()) png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
     png_write_info(png, info);
@@ -79,16 +81,36 @@ Chunk ihdr_chunk(int width, int height, int bit_depth, int colour_type) {
     return {"IHDR", d};
 }
 
-Chunk idat_chunk(int width, int height, std::uint8_t index) {
+Chunk idat_chunk(int width, int height, std::uint8_t index, std::size_t extra_bytes) {
     std::vector<std::uint8_t> raw;
     for (int y = 0; y < height; ++y) {
         raw.push_back(0);
         raw.insert(raw.end(), width, index);
     }
-    uLongf size = compressBound(static_cast<uLong>(raw.size()));
-    std::vector<std::uint8_t> packed(size);
-    compress(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()));
-    packed.resize(size);
+    // Deflated a piece at a time, so that the extra bytes are never all in memory.
+    z_stream z{};
+    deflateInit(&z, Z_BEST_COMPRESSION);
+    std::vector<std::uint8_t> packed;
+    const std::vector<std::uint8_t> zeros(1 << 20);
+    std::uint8_t out[65536];
+    const auto feed = [&](const std::uint8_t* bytes, std::size_t n, int flush) {
+        z.next_in = const_cast<Bytef*>(bytes);
+        z.avail_in = static_cast<uInt>(n);
+        do {
+            z.next_out = out;
+            z.avail_out = sizeof out;
+            deflate(&z, flush);
+            packed.insert(packed.end(), out, out + (sizeof out - z.avail_out));
+        } while (z.avail_out == 0);
+    };
+    feed(raw.data(), raw.size(), Z_NO_FLUSH);
+    for (std::size_t left = extra_bytes; left > 0;) {
+        const std::size_t n = std::min(left, zeros.size());
+        feed(zeros.data(), n, Z_NO_FLUSH);
+        left -= n;
+    }
+    feed(nullptr, 0, Z_FINISH);
+    deflateEnd(&z);
     return {"IDAT", packed};
 }
 

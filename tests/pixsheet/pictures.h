@@ -19,14 +19,16 @@ inline PngFile read_png(const std::filesystem::path& path) { return pngio::read_
 // Samples row by row, channels interleaved; 16-bit samples for bit_depth 16, else 0..255 (or
 // indices below 2^bit_depth for a palette picture).
 void write_png(const std::filesystem::path& path, int width, int height, int colour_type, int bit_depth,
-               const std::vector<std::uint16_t>& samples, const std::vector<pc::Rgb>& palette = {});
+               const std::vector<std::uint16_t>& samples, const std::vector<pc::Rgb>& palette = {},
+               bool interlaced = false);
 
 // A PNG put together chunk by chunk, for files that libpng would refuse to write.
 using Chunk = std::pair<std::string, std::vector<std::uint8_t>>;
 std::vector<std::uint8_t> png_from_chunks(const std::vector<Chunk>& chunks);
 Chunk ihdr_chunk(int width, int height, int bit_depth, int colour_type);
-// Indexed 8-bit rows with filter byte 0, deflated.
-Chunk idat_chunk(int width, int height, std::uint8_t index);
+// Indexed 8-bit rows with filter byte 0, deflated; with `extra_bytes` zeros after them in the same
+// stream (image data past what the picture holds).
+Chunk idat_chunk(int width, int height, std::uint8_t index, std::size_t extra_bytes = 0);
 
 struct GifFile {
     bool ok = false;

@@ -6,8 +6,11 @@
  *   count  nothing; at exit, one line per call ("N open Z.map.pixane-...") to PIXANE_FAULT_LOG
  *   fail   the call fails with EIO and does nothing
  *   kill   the process is killed with SIGKILL before the call
+ *   pause  the call waits PIXANE_FAULT_PAUSE_MS (1000 unless given) and then goes on; a
+ *          file PIXANE_FAULT_LOG is made as the wait begins, for a test to see it
  *   plant  a symlink to PIXANE_FAULT_VICTIM is made at the name of each of the first
- *          PIXANE_FAULT_AT files the program creates, just before it creates it
+ *          PIXANE_FAULT_AT temporaries the program creates, just before it creates it (not
+ *          at the set's lock, BASE.pixane-lock: a link there refuses the save whole)
  */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -19,6 +22,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 enum { max_fds = 4096, log_bytes = 1 << 16 };
@@ -61,6 +65,15 @@ static int fault(const char *call, const char *what) {
                                      what ? what : "");
     if (calls != fault_at) return 0;
     if (strcmp(mode, "kill") == 0) raise(SIGKILL);
+    if (strcmp(mode, "pause") == 0) {
+        const char *log = getenv("PIXANE_FAULT_LOG");
+        const char *pause_ms = getenv("PIXANE_FAULT_PAUSE_MS");
+        const long ms = pause_ms ? atol(pause_ms) : 1000;
+        if (log) REAL(close)(REAL(open)(log, O_WRONLY | O_CREAT | O_TRUNC, 0644));
+        const struct timespec wait = {ms / 1000, (ms % 1000) * 1000000L};
+        nanosleep(&wait, NULL);
+        return 0;
+    }
     if (strcmp(mode, "fail") == 0) {
         errno = EIO;
         return 1;
@@ -69,7 +82,8 @@ static int fault(const char *call, const char *what) {
 }
 
 static void plant(const char *path, int flags) {
-    if (strcmp(mode, "plant") != 0 || !(flags & O_CREAT) || planted >= fault_at || strstr(path, ".pixane-") == NULL)
+    if (strcmp(mode, "plant") != 0 || !(flags & O_CREAT) || planted >= fault_at || strstr(path, ".pixane-") == NULL ||
+        strstr(path, ".pixane-lock") != NULL)
         return;
     ++planted;
     symlink(getenv("PIXANE_FAULT_VICTIM"), path);
@@ -77,7 +91,7 @@ static void plant(const char *path, int flags) {
 
 __attribute__((destructor)) static void write_log(void) {
     const char *log = getenv("PIXANE_FAULT_LOG");
-    if (log == NULL) return;
+    if (log == NULL || strcmp(mode, "count") != 0) return;
     int fd = REAL(open)(log, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) return;
     REAL(write)(fd, log_text, log_used);

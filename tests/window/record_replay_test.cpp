@@ -3,6 +3,8 @@
 // way: the same files, byte for byte, the same speaker, the same exit status.
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -219,4 +221,77 @@ TEST(RecordInto, ADirectoryOrAFullDiskStopsAtOnceInOneLine) {
             EXPECT_EQ(p.out(), "") << program;
         }
     }
+}
+
+// The files the window host writes by the variables of its environment are opened before the
+// program starts, by the rules of a save: a FIFO once kept it in open() for ever, and a symlink
+// that another user put in a sticky directory anyone may write to is not followed. Either stops
+// it at once, with one line and status 1.
+class StartOutputs : public Recorded {
+protected:
+    void refused_at_start(bool fifo) {
+        const fs::path dir = testing_support::fresh_dir();
+        fs::create_directory(dir / "shared");
+        fs::permissions(dir / "shared", fs::perms::all | fs::perms::sticky_bit);
+        ASSERT_TRUE(testing_support::write_file(dir / "victim", "kept"));
+        const struct {
+            const char* variable;
+            const char* says;
+        } outputs[] = {
+            {"PIXANE_RECORD", "cannot record here"},
+            {"PIXANE_RETRACE_LOG", "cannot write the retrace log"},
+            {"PIXANE_SPEAKERLOG", "cannot write the speaker log"},
+        };
+        for (const auto& o : outputs) {
+            SCOPED_TRACE(o.variable);
+            const fs::path path = fifo ? dir / (std::string(o.variable) + ".fifo") : dir / "shared" / o.variable;
+            if (fifo) {
+                ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+            } else {
+                fs::create_symlink(dir / "victim", path);
+                ASSERT_EQ(::lchown(path.c_str(), 4242, 4242), 0);
+            }
+            xsession::Program p("num", dir, display(), {std::string(o.variable) + "=" + path.string()});
+            const auto status = p.wait(20s);
+            ASSERT_TRUE(status.has_value()) << "it hung";
+            EXPECT_EQ(*status, 1);
+            const std::string why = fifo ? "not a regular file" : "another user's symlink in a sticky directory";
+            EXPECT_EQ(p.err(), "num: " + path.string() + ": " + o.says + " (" + why + ")\n");
+            EXPECT_EQ(p.out(), "");
+            EXPECT_EQ(text_of(dir / "victim"), "kept");
+        }
+    }
+};
+
+TEST_F(StartOutputs, AFifoStopsItAtOnce) { refused_at_start(true); }
+
+TEST_F(StartOutputs, AnotherUsersLinkInAStickyDirectoryStopsItAtOnce) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a link of another user's can be made only as root";
+    refused_at_start(false);
+}
+
+// F12 and Shift+F12 take the first PROGRAM-NNNN name that nothing has: a FIFO or a symlink
+// already there is passed over, not opened.
+TEST_F(Recorded, ScreenshotsAndCapturesPassOverWhatStandsAtTheirNames) {
+    const xsession::RunDirs dirs = xsession::run_dirs();
+    for (const char* ext : {".std", ".map", ".inf", ".dat"})
+        fs::copy_file(testing_support::build_dir() / "samples" / (std::string("mirx1") + ext), dirs.window / (std::string("mirx1") + ext));
+    ASSERT_TRUE(testing_support::write_file(dirs.headless / "victim", "kept"));
+    ASSERT_EQ(::mkfifo((dirs.window / "anim-0001.png").c_str(), 0600), 0);
+    fs::create_symlink(dirs.headless / "victim", dirs.window / "anim-0001.gif");
+    xsession::Program anim("anim", dirs.window, display());
+    window_of(anim);
+    xdotool({"key", "F12"});
+    xdotool({"key", "shift+F12"});
+    std::this_thread::sleep_for(500ms);
+    xdotool({"key", "shift+F12"});
+    ASSERT_TRUE(wait_for_file(dirs.window / "anim-0002.gif"));
+    xdotool({"key", "space"});
+    const auto status = anim.wait(10s);
+    ASSERT_TRUE(status.has_value()) << "it hung";
+    EXPECT_EQ(*status, 0) << anim.err();
+    EXPECT_GT(fs::file_size(dirs.window / "anim-0002.png"), 0u);
+    EXPECT_GT(fs::file_size(dirs.window / "anim-0002.gif"), 0u);
+    EXPECT_TRUE(fs::is_fifo(dirs.window / "anim-0001.png"));
+    EXPECT_EQ(text_of(dirs.headless / "victim"), "kept");
 }

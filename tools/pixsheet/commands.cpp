@@ -20,6 +20,7 @@
 #include "png/png_writer.h"
 #include "png_reader.h"
 #include "sheet.h"
+#include "terminal_text.h"
 #include "tile_map.h"
 
 namespace pixsheet {
@@ -166,7 +167,8 @@ void import_sheet(const CommandLine& line) {
     if (line.map) out.add(name + ".map", bytes_of(layout_map_text(fresh_layout_map())));
     // Said before the files are put in place: a report that cannot be written stops the command.
     if (!by_index) {
-        std::printf("%s: %ld of %zu pixels changed colour\n", source.string().c_str(), changed, read.size());
+        std::printf("%s: %ld of %zu pixels changed colour\n", for_terminal(source.string()).c_str(), changed,
+                    read.size());
         check_standard_output();
     }
     out.commit();

@@ -8,6 +8,7 @@
 #include "commands.h"
 #include "errors.h"
 #include "output_files.h"
+#include "terminal_text.h"
 
 namespace pixsheet {
 
@@ -94,8 +95,9 @@ void import_map(const CommandLine& line) {
     out.commit();
     if (tiled.tile_layers > 1) {
         const std::string& name = tiled.first_layer.name;
-        std::fprintf(stderr, "pixsheet: %s: %d tile layers; only the first%s was taken\n", source.string().c_str(),
-                     tiled.tile_layers, name.empty() ? "" : (", '" + name + "',").c_str());
+        const std::string line = source.string() + ": " + std::to_string(tiled.tile_layers) + " tile layers; only the first" +
+                                 (name.empty() ? "" : ", '" + name + "',") + " was taken";
+        std::fprintf(stderr, "pixsheet: %s\n", for_terminal(line).c_str());
     }
 }
 

@@ -9,7 +9,7 @@
 
 #include "errors.h"
 #include "file_commit/file_commit.h"
-#include "file_commit/regular_file.h"
+#include "file_commit/input_file.h"
 
 namespace pixsheet {
 

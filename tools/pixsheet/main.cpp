@@ -7,6 +7,7 @@
 #include "command_line.h"
 #include "commands.h"
 #include "errors.h"
+#include "terminal_text.h"
 
 int main(int argc, char** argv) {
     using namespace pixsheet;
@@ -27,13 +28,13 @@ int main(int argc, char** argv) {
         }
         check_standard_output();
     } catch (const UsageError& e) {
-        std::fprintf(stderr, "pixsheet: %s\n", e.what());
+        std::fprintf(stderr, "pixsheet: %s\n", for_terminal(e.what()).c_str());
         return exit_bad_usage;
     } catch (const InputError& e) {
-        std::fprintf(stderr, "pixsheet: %s\n", e.what());
+        std::fprintf(stderr, "pixsheet: %s\n", for_terminal(e.what()).c_str());
         return exit_bad_input;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "pixsheet: %s\n", e.what());
+        std::fprintf(stderr, "pixsheet: %s\n", for_terminal(e.what()).c_str());
         return exit_bad_input;
     }
     return exit_ok;

@@ -2,8 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 #include "errors.h"
 #include "file_commit/file_commit.h"
@@ -63,22 +65,42 @@ void OutputFiles::add(const fs::path& path, std::vector<std::uint8_t> bytes) {
 }
 
 void OutputFiles::commit() {
-    if (pending_.empty()) return;
-    fs::path base = pending_.front().path;
-    base.replace_extension();
-    file_commit::FileSet files(file_commit::record_for(base.string()));
-    for (const Pending& p : pending_) files.add(p.path.string());
-    const auto refuse = [&](std::size_t file, const std::string& why) {
-        throw InputError(pending_[file].path.string() + ": " + why);
+    // A set is the files of one base name in one directory, put in place under one record, so
+    // `map --tmx` (OUT.png, X.tmx, X-sheet.png) makes up to three: every file of every set is
+    // written and on the disk before the first set takes its names, and then one set after the
+    // other does.
+    struct Set {
+        std::string record;
+        std::vector<std::size_t> outputs;
+        std::unique_ptr<file_commit::FileSet> files;
     };
-    for (std::size_t i = 0; i < pending_.size(); ++i)
-        if (!files.open(i)) refuse(files.failed(), files.error());
+    std::vector<Set> sets;
     for (std::size_t i = 0; i < pending_.size(); ++i) {
-        const std::string problem = pending_[i].writer(files.descriptor(i));
-        if (!problem.empty()) refuse(i, problem);
-        if (!files.finish(i)) refuse(files.failed(), files.error());
+        // The directory as the kernel finds it, so that two spellings of one make one set.
+        const fs::path& path = pending_[i].path;
+        const fs::path place = normal(path.parent_path().empty() ? fs::path(".") : path.parent_path()) / path.filename();
+        fs::path base = place;
+        base.replace_extension();
+        const std::string record = file_commit::record_for(base.string());
+        auto set = std::find_if(sets.begin(), sets.end(), [&](const Set& s) { return s.record == record; });
+        if (set == sets.end()) set = sets.insert(sets.end(), {record, {}, std::make_unique<file_commit::FileSet>(record)});
+        set->outputs.push_back(i);
+        set->files->add(place.string());
     }
-    if (!files.commit()) refuse(files.failed(), files.error());
+    const auto refuse = [&](const Set& set, const std::string& why) {
+        throw InputError(pending_[set.outputs[set.files->failed()]].path.string() + ": " + why);
+    };
+    for (const Set& set : sets)
+        for (std::size_t f = 0; f < set.outputs.size(); ++f)
+            if (!set.files->open(f)) refuse(set, set.files->error());
+    for (const Set& set : sets)
+        for (std::size_t f = 0; f < set.outputs.size(); ++f) {
+            const std::string problem = pending_[set.outputs[f]].writer(set.files->descriptor(f));
+            if (!problem.empty()) throw InputError(pending_[set.outputs[f]].path.string() + ": " + problem);
+            if (!set.files->finish(f)) refuse(set, set.files->error());
+        }
+    for (const Set& set : sets)
+        if (!set.files->commit()) refuse(set, set.files->error());
     pending_.clear();
 }
 

@@ -31,8 +31,10 @@ public:
     void add(const std::filesystem::path& path, std::vector<std::uint8_t> bytes);
     void add_input(const std::filesystem::path& path) { inputs_.push_back(path); }
 
-    // Writes every file; on any failure none of them changes (InputError). The commit record
-    // is that of the first file's base name (OUT.png: OUT.pixane-commit).
+    // Writes every file (InputError on a failure). The files of one base name in one directory
+    // are a set, put in place all or none under one record (OUT.png: OUT.pixane-commit); where
+    // there are several, all are written before the first is put in place, so that a failure
+    // changes none of them unless it comes as a set is put in place after another was.
     void commit();
 
 private:

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "file_names.h"
 #include "input_file.h"
 #include "layer_data.h"
+#include "tiled_json.h"
 
 namespace pixsheet {
 
@@ -25,11 +25,13 @@ namespace {
 // A 100 x 50 map takes a few hundred kilobytes at most, as XML tiles; a file far larger is
 // not a map for the layout.
 constexpr std::uintmax_t largest_map_file = 16u << 20;
+// TMX elements nested deeper than this are refused (layer groups in groups, as JSON's).
+constexpr std::size_t deepest_elements = deepest_layer_groups;
 
-std::string read_text(const fs::path& path) {
-    const InputBytes input = read_input(path, largest_map_file);
+InputBytes read_map_file(const fs::path& path) {
+    InputBytes input = read_input(path, largest_map_file);
     if (input.size > largest_map_file) throw InputError(path.string() + ": too large for a Tiled map of the layout");
-    return {input.bytes.begin(), input.bytes.end()};
+    return input;
 }
 
 // Raised inside the readers; the caller puts the file's name in front.
@@ -60,6 +62,8 @@ public:
         XML_SetUserData(parser_, this);
         XML_SetElementHandler(parser_, on_start, on_end);
         XML_SetCharacterDataHandler(parser_, on_text);
+        // An entity may stand for any amount of text: a small file could grow without bound.
+        XML_SetEntityDeclHandler(parser_, on_entity);
         if (XML_Parse(parser_, text.data(), static_cast<int>(text.size()), XML_TRUE) != XML_STATUS_OK) {
             if (!problem_.empty()) throw NotAMap(problem_);
             throw NotAMap("not a TMX file (line " + std::to_string(XML_GetCurrentLineNumber(parser_)) + ": " +
@@ -92,6 +96,9 @@ private:
     }
 
     void start(std::string_view name, const XML_Char** attributes) {
+        // What each open element costs (here and in expat) stays small however the file nests.
+        if (open_.size() == deepest_elements)
+            throw NotAMap("not a TMX file (elements nested more than " + std::to_string(deepest_elements) + " deep)");
         const std::string_view parent = open_.empty() ? std::string_view{} : std::string_view(open_.back());
         if (open_.empty()) {
             if (name != "map") throw NotAMap("not a Tiled map (its XML root is <" + std::string(name) + ">)");
@@ -162,109 +169,14 @@ private:
     static void on_end(void* self, const XML_Char*) {
         guarded(self, [](TmxReader& r) { r.end(); });
     }
+    static void on_entity(void* self, const XML_Char*, int, const XML_Char*, int, const XML_Char*, const XML_Char*,
+                          const XML_Char*, const XML_Char*) {
+        guarded(self, [](TmxReader&) { throw NotAMap("not a TMX file (it declares entities, which Tiled never writes)"); });
+    }
     static void on_text(void* self, const XML_Char* chars, int length) {
         guarded(self, [&](TmxReader& r) { r.text(std::string_view(chars, static_cast<std::size_t>(length))); });
     }
 };
-
-// --- JSON ---------------------------------------------------------------------------------
-
-using nlohmann::json;
-
-template <typename T>
-T json_number(const json& object, const char* key, std::string_view what) {
-    const auto found = object.find(key);
-    if (found == object.end()) throw NotAMap("not a Tiled map (" + std::string(what) + " is missing)");
-    if (!found->is_number_integer() || (found->is_number_unsigned() ? found->get<std::uint64_t>() > std::numeric_limits<T>::max()
-                                                                     : found->get<std::int64_t>() < std::numeric_limits<T>::min()))
-        throw NotAMap(std::string(what) + " is " + found->dump() + ", not a whole number");
-    return found->get<T>();
-}
-
-std::string json_string(const json& object, const char* key) {
-    const auto found = object.find(key);
-    return found != object.end() && found->is_string() ? found->get<std::string>() : std::string{};
-}
-
-void json_first_tile_layer(const json& layer, TiledMap& map) {
-    TiledLayer& first = map.first_layer;
-    first.name = json_string(layer, "name");
-    first.width = layer.contains("width") ? json_number<int>(layer, "width", "the layer's width") : map.width;
-    first.height = layer.contains("height") ? json_number<int>(layer, "height", "the layer's height") : map.height;
-    TiledLayerData& data = first.data;
-    data.chunked = layer.contains("chunks");
-    data.compression = json_string(layer, "compression");
-    const std::string encoding = json_string(layer, "encoding");
-    if (data.chunked) return;
-    const auto found = layer.find("data");
-    if (found == layer.end()) throw NotAMap("the first tile layer has no data");
-    if (encoding == "base64") {
-        if (!found->is_string()) throw NotAMap("the first tile layer's base64 data is not a string");
-        data.encoding = TiledLayerData::Encoding::base64;
-        data.text = found->get<std::string>();
-    } else if (encoding.empty() || encoding == "csv") {
-        if (!found->is_array()) throw NotAMap("the first tile layer's data is not a list of gids");
-        data.encoding = TiledLayerData::Encoding::xml;  // numbers already, as XML tiles are
-        for (const json& gid : *found) {
-            if (!gid.is_number_unsigned() || gid.get<std::uint64_t>() > 0xFFFFFFFFu)
-                throw NotAMap("the first tile layer's data holds " + gid.dump() + ", which is no gid");
-            data.gids.push_back(gid.get<std::uint32_t>());
-        }
-    } else {
-        throw NotAMap("layer data encoded as '" + encoding + "', which pixsheet cannot read (csv and base64 it can)");
-    }
-}
-
-// Groups hold layers of their own. They are walked in the file's order with a stack of our
-// own, so that no nesting of groups, however deep, can run the program's stack out.
-void json_layers(const json& top, TiledMap& map) {
-    std::vector<std::pair<const json*, std::size_t>> lists{{&top, 0}};
-    while (!lists.empty()) {
-        const json& list = *lists.back().first;
-        if (!list.is_array()) throw NotAMap("not a Tiled map (its layers are not a list)");
-        const std::size_t at = lists.back().second++;
-        if (at == list.size()) {
-            lists.pop_back();
-            continue;
-        }
-        const json& layer = list[at];
-        if (!layer.is_object()) throw NotAMap("not a Tiled map (a layer is not an object)");
-        const std::string type = json_string(layer, "type");
-        if (type == "group") {
-            if (const auto inner = layer.find("layers"); inner != layer.end()) lists.emplace_back(&*inner, 0);
-        } else if (type == "tilelayer" && ++map.tile_layers == 1) {
-            json_first_tile_layer(layer, map);
-        }
-    }
-}
-
-TiledMap parse_json(std::string_view text) {
-    json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::parse_error& e) {
-        // The library's text starts with its own tag; what follows it is the useful part.
-        std::string what = e.what();
-        if (const auto at = what.find("] "); at != std::string::npos) what.erase(0, at + 2);
-        throw NotAMap("not a JSON file (" + what + ")");
-    }
-    if (!root.is_object() || !root.contains("layers") || (root.contains("type") && root["type"] != "map"))
-        throw NotAMap("not a Tiled map (no map object with layers)");
-    TiledMap map;
-    map.orientation = json_string(root, "orientation");
-    map.infinite = root.value("infinite", false) == true;
-    map.width = json_number<int>(root, "width", "the map's width");
-    map.height = json_number<int>(root, "height", "the map's height");
-    if (root.contains("tilesets")) {
-        if (!root["tilesets"].is_array()) throw NotAMap("not a Tiled map (its tilesets are not a list)");
-        for (const json& tileset : root["tilesets"]) {
-            if (!tileset.is_object()) throw NotAMap("not a Tiled map (a tileset is not an object)");
-            map.firstgids.push_back(json_number<std::uint32_t>(tileset, "firstgid", "a tileset's firstgid"));
-        }
-    }
-    json_layers(root["layers"], map);
-    return map;
-}
 
 }  // namespace
 
@@ -280,18 +192,15 @@ TiledMap parse_tiled_map(std::string_view text, TiledFormat format) {
             reader.parse(text);
             return std::move(reader.map);
         }
-        return parse_json(text);
+        return parse_tiled_json(text);
     } catch (const NotAMap& e) {
         throw InputError(e.what());
-    } catch (const nlohmann::json::exception& e) {
-        std::string what = e.what();
-        if (const auto at = what.find("] "); at != std::string::npos) what.erase(0, at + 2);
-        throw InputError("not a Tiled map (" + what + ")");
     }
 }
 
 TiledMap read_tiled_map(const fs::path& path) {
-    const std::string text = read_text(path);
+    const InputBytes input = read_map_file(path);
+    const std::string_view text(reinterpret_cast<const char*>(input.bytes.data()), input.bytes.size());
     try {
         return parse_tiled_map(text, lower_extension(path) == ".tmx" ? TiledFormat::tmx : TiledFormat::json);
     } catch (const InputError& e) {

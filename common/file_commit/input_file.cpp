@@ -1,4 +1,4 @@
-#include "file_commit/regular_file.h"
+#include "file_commit/input_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
