@@ -95,11 +95,17 @@ WEB_PORT ?= 8017
 NODE ?= $(or $(shell command -v node),/usr/bin/node)
 .PHONY: web serve-web test-web bench-web
 
-web: deps
+web: deps common/host_web/node_modules/.package-lock.json
 	@export NODE_PATH=/usr/share/nodejs; \
 	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
 		-DCMAKE_CROSSCOMPILING_EMULATOR=$(NODE) -DPIXANE_NODE=$(NODE) -DPIXANE_NATIVE_BUILD=$(CURDIR)/$(BUILD) >/dev/null && \
 	cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# The packages the page imports (IndexedDB, ZIP), as the lockfile pins them; the build copies
+# their browser modules into the site.
+common/host_web/node_modules/.package-lock.json: common/host_web/package-lock.json
+	@command -v npm >/dev/null || { echo "npm not found: the page needs node's npm to install its packages" >&2; exit 1; }
+	@cd common/host_web && npm ci --no-audit --no-fund --loglevel=error
 
 # The browser tools the tests drive Chromium with, as the lockfile pins them.
 tests/web/node_modules/.package-lock.json: tests/web/package-lock.json

@@ -1,11 +1,12 @@
 // The page's figures, measured in the distribution's headless Chromium on the loopback:
 // the bytes a page with one program costs (gzipped), the time to its first picture, the whole
-// browser's CPU at rest in the editor, the pace of the retraces and the length of num's count.
+// browser's CPU at rest in the editor, the pace of the retraces, the length of num's count, and
+// the kept files: a save's time, and 60,000 kept files at the start and at rest.
 //   node bench/web/web_bench.mjs WEB_BUILD
 import { readFileSync, readdirSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { launch, open, serve, sleep } from '../../tests/web/browser.mjs';
+import { fileCommand, launch, open, serve, sleep, startEditor, store, storedNames } from '../../tests/web/browser.mjs';
 
 const site = join(resolve(process.argv[2] || 'build-web'), 'site');
 const targets = { kb: 150, firstMs: 100, cpu: 5, hz: 70.086, hzTolerance: 0.001, countS: 11.2, countTolerance: 0.005 };
@@ -15,12 +16,17 @@ function report(what, value, ok) {
   if (!ok) failed = true;
 }
 
-// 1. Bytes: the page, its scripts and one program, each gzipped as a server would send it.
+// 1. Bytes: the page, the modules it loads at the start (its module script and the modules it
+// preloads) and one program, each gzipped as a server would send it. The archive's modules
+// come only with the first import or export of a .zip.
+const gzipped = (files) => files.reduce((n, f) => n + gzipSync(readFileSync(join(site, f)), { level: 9 }).length, 0);
+const html = readFileSync(join(site, 'index.html'), 'utf8');
+const modules = [...html.matchAll(/<(?:script type="module" src|link rel="modulepreload" href)="([^"]+)"/g)].map((m) => m[1]);
 for (const program of ['pixane', 'anim', 'num']) {
-  const files = ['index.html', 'page.js', 'files.js', 'host_tables.js', `${program}.js`, `${program}.wasm`];
-  const bytes = files.reduce((n, f) => n + gzipSync(readFileSync(join(site, f)), { level: 9 }).length, 0);
+  const bytes = gzipped(['index.html', ...modules, `${program}.js`, `${program}.wasm`]);
   report(`${program}: page with its program, gzipped`, `${(bytes / 1024).toFixed(1)} KB (target ${targets.kb} KB)`, bytes <= targets.kb * 1024);
 }
+console.log(`     the archive's modules at the first .zip: ${(gzipped(['archive.js', 'fflate.js']) / 1024).toFixed(1)} KB gzipped`);
 
 // The CPU time, in seconds, of a process and all its descendants.
 const tick = 100;
@@ -87,7 +93,7 @@ try {
   page.on('dialog', (d) => d.accept());
   await page.click('#toggle-files');
   await page.click('#add-samples');
-  for (let i = 0; i < 100 && (await page.evaluate(async () => (await PixaneFiles.readAll()).size)) < 8; i++) await sleep(50);
+  for (let i = 0; i < 100 && (await storedNames(page)).length < 8; i++) await sleep(50);
   await page.close();
   page = await open(b.browser, server.url + '?program=num');
   await sleep(200);
@@ -100,6 +106,71 @@ try {
   console.log(`     num's steps: median ${steps[steps.length >> 1].toFixed(2)} ms, longest ${steps.slice(-5).map((x) => x.toFixed(1)).join(' ')} ms`);
   report(`num's count (${on.length} clicks)`, `${count.toFixed(4)} s (target ${targets.countS} s within 0.5 %)`,
     on.length === 280 && Math.abs(count / targets.countS - 1) <= targets.countTolerance);
+  await page.close();
+
+  // 6. A save in the editor, from its Enter to its prompt cleared (the four files and their
+  // commit in the store by then): five saves of one name beside the samples.
+  page = await open(b.browser, server.url);
+  await startEditor(page);
+  const saveTimes = async (n) => {
+    const times = [];
+    for (let i = 0; i < n; i++) {
+      const t = performance.now();
+      await fileCommand(page, 's', 'bench');
+      times.push(performance.now() - t);
+      await sleep(200);
+    }
+    return times.sort((x, y) => x - y);
+  };
+  // The prompt's wait for the picture takes part of it: the same wait with no save (Esc) is given.
+  const prompt = [];
+  for (let i = 0; i < 5; i++) {
+    await page.keyboard.press('s');
+    await sleep(150);
+    const t = performance.now();
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => {
+      const d = document.getElementById('screen').getContext('2d').getImageData(0, 168, 184, 8).data;
+      return !d.some((v, i) => i % 4 !== 3 && v);
+    }, { polling: 'raf' });
+    prompt.push(performance.now() - t);
+    await sleep(150);
+  }
+  prompt.sort((x, y) => x - y);
+  const few = await saveTimes(5);
+  console.log(`     a save beside 8 files, Enter to prompt cleared: median ${few[2].toFixed(0)} ms, worst ${few[4].toFixed(0)} ms (the prompt cleared without a save: ${prompt[2].toFixed(0)} ms)`);
+  await page.close();
+
+  // 7. 60,000 kept files: the first picture, a save, and the page at rest in the editor.
+  page = await open(b.browser, server.url);
+  await page.evaluate(async (db, name, count) => {
+    const d = await new Promise((ok, no) => { const r = indexedDB.open(db); r.onsuccess = () => ok(r.result); r.onerror = () => no(r.error); });
+    const t = d.transaction(name, 'readwrite');
+    for (let i = 0; i < count; i++) t.objectStore(name).put({ data: new Uint8Array(100).fill(i & 255), mtime: Date.now() }, `f${String(i).padStart(5, '0')}.dat`);
+    await new Promise((ok, no) => { t.oncomplete = ok; t.onabort = () => no(t.error); });
+    d.close();
+  }, store.db, store.files, 60000);
+  await page.close();
+  page = await b.browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    window.longTasks = [];
+    new PerformanceObserver((l) => { for (const e of l.getEntries()) window.longTasks.push([e.startTime, e.duration]); }).observe({ type: 'longtask', buffered: true });
+  });
+  await page.goto(server.url, { waitUntil: 'load' });
+  await page.waitForFunction(() => window.pixaneStats?.firstPictureMs !== null, { timeout: 60000 });
+  console.log(`     60,000 kept files: first picture ${(await page.evaluate(() => window.pixaneStats.firstPictureMs)).toFixed(0)} ms`);
+  await startEditor(page);
+  const many = await saveTimes(3);
+  console.log(`     60,000 kept files: a save, median of 3 ${many[1].toFixed(0)} ms`);
+  await page.mouse.move(...r);
+  await sleep(2000);
+  const restFrom = await page.evaluate(() => performance.now());
+  const m0 = treeCpu(pid), u0 = performance.now();
+  await sleep(10000);
+  const m1 = treeCpu(pid), u1 = performance.now();
+  const restCpu = (100 * (m1 - m0)) / ((u1 - u0) / 1000);
+  const longest = await page.evaluate((from) => Math.max(0, ...window.longTasks.filter(([t]) => t >= from).map(([, d]) => d)), restFrom);
+  report('60,000 kept files: whole browser at rest in the editor, 10 s', `${restCpu.toFixed(1)} % of a core, longest task ${longest.toFixed(0)} ms (target ${targets.cpu} %)`, restCpu <= targets.cpu);
   await page.close();
 } finally {
   await b.close();

@@ -70,3 +70,158 @@ export async function open(browser, url, query = '') {
 }
 
 export const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
+
+// Waits until `check()` gives something true, and gives it.
+export async function waitFor(what, check, ms = 5000) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const v = await check();
+    if (v) return v;
+    if (Date.now() > end) throw new Error('timed out waiting for ' + what);
+    await sleep(50);
+  }
+}
+
+// ---- the picture and the editor -----------------------------------------------------------
+
+// The canvas as 320 x 200 (or 640 x 400) RGBA bytes.
+export async function picture(page) {
+  const { w, h, b64 } = await page.evaluate(() => {
+    const c = document.getElementById('screen');
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    let s = '';
+    for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode(...d.subarray(i, i + 0x8000));
+    return { w: c.width, h: c.height, b64: btoa(s) };
+  });
+  const data = Buffer.from(b64, 'base64');
+  return { w, h, data, at: (x, y) => [...data.subarray((y * w + x) * 4, (y * w + x) * 4 + 3)] };
+}
+
+// Client coordinates of the centre of picture pixel (x, y).
+async function pointAt(page, x, y) {
+  const r = await page.evaluate(() => {
+    const b = document.getElementById('screen').getBoundingClientRect();
+    return { left: b.left, top: b.top, width: b.width, height: b.height };
+  });
+  return [r.left + ((x + 0.5) * r.width) / 320, r.top + ((y + 0.5) * r.height) / 200];
+}
+export async function mouseTo(page, x, y, steps = 1) {
+  await page.mouse.move(...(await pointAt(page, x, y)), { steps });
+}
+
+// The editor's zoomed grid: cell (row, column) at picture pixel (5 (column + 10) + 2, 5 (row + 13) + 2).
+export const cell = (row, column) => [5 * (column + 10) + 2, 5 * (row + 13) + 2];
+
+// A stroke along row `row` from column 1 to 6, painted with the left button, and the mouse put aside.
+export async function stroke(page, row = 2) {
+  await mouseTo(page, ...cell(row, 1));
+  await sleep(60);
+  await page.mouse.down();
+  for (let c = 2; c <= 6; c++) {
+    await mouseTo(page, ...cell(row, c), 4);
+    await sleep(30);
+  }
+  await page.mouse.up();
+  await sleep(60);
+  await mouseTo(page, 200, 170, 5);
+  await sleep(300);
+}
+
+export async function keysToEditor(page, text) {
+  for (const ch of text) await page.keyboard.press(ch === ' ' ? 'Space' : ch);
+}
+
+// The editor past its banner, the mouse aside.
+export async function startEditor(page) {
+  await page.keyboard.press('Space');
+  await sleep(300);
+  await mouseTo(page, 200, 170, 5);
+  await sleep(200);
+}
+
+// Until the editor's prompt ("Please enter Filename: ", the first 23 columns of text row 22)
+// shows, or is gone.
+function promptShown(page, shown) {
+  return page.waitForFunction((shown) => {
+    const d = document.getElementById('screen').getContext('2d').getImageData(0, 168, 184, 8).data;
+    for (let i = 0; i < d.length; i += 4) if (d[i] | d[i + 1] | d[i + 2]) return shown;
+    return !shown;
+  }, { polling: 'raf', timeout: 15000 }, shown);
+}
+
+// `s` or `l` with a name, from the editor's main loop. `done`: until the editor has cleared its
+// prompt again (a save or load that worked).
+export async function fileCommand(page, key, name, done = true) {
+  await page.keyboard.press(key);
+  await promptShown(page, true);
+  await keysToEditor(page, name);
+  await page.keyboard.press('Enter');
+  if (done) await promptShown(page, false);
+}
+
+// ---- the page's store of files ------------------------------------------------------------
+
+// The store as the page keeps it: IndexedDB `pixane-files`, store `files`, one record
+// { data, mtime } a file, under its name.
+export const store = { db: 'pixane-files', files: 'files' };
+
+// Runs in the page: `records` (name -> { data: base64, mtime }) put into `db`'s object store
+// `name` (made if needed), or, without records, every record of it as name -> base64.
+async function inStore(page, db, name, records = null) {
+  return page.evaluate(async (db, name, records) => {
+    const request = (r) => new Promise((ok, no) => { r.onsuccess = () => ok(r.result); r.onerror = () => no(r.error); });
+    // Opening a database that is not there would make an empty one.
+    if (!(await indexedDB.databases()).some((x) => x.name === db)) {
+      if (!records) return {};
+      const open = indexedDB.open(db, 1);
+      open.onupgradeneeded = () => open.result.createObjectStore(name);
+      (await request(open)).close();
+    }
+    const d = await request(indexedDB.open(db));
+    const t = d.transaction(name, records ? 'readwrite' : 'readonly');
+    const s = t.objectStore(name);
+    const done = new Promise((ok, no) => { t.oncomplete = ok; t.onabort = () => no(t.error); });
+    const toBytes = (b64) => Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+    const toBase64 = (bytes) => {
+      let text = '';
+      for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+      return btoa(text);
+    };
+    let out = null;
+    if (records) {
+      for (const [key, r] of Object.entries(records)) s.put(r.data?.base64 !== undefined ? { data: toBytes(r.data.base64), mtime: r.mtime } : r, key);
+    } else {
+      const [keys, values] = await Promise.all([request(s.getAllKeys()), request(s.getAll())]);
+      out = Object.fromEntries(keys.map((k, i) => [k, values[i]?.data instanceof Uint8Array ? toBase64(values[i].data) : null]));
+    }
+    await done;
+    d.close();
+    return out;
+  }, db, name, records);
+}
+
+// Every file of the store: name -> Buffer.
+export async function storedFiles(page) {
+  const files = await inStore(page, store.db, store.files);
+  return Object.fromEntries(Object.entries(files).map(([k, v]) => [k, Buffer.from(v, 'base64')]));
+}
+
+export async function storedNames(page) {
+  return Object.keys(await storedFiles(page)).sort();
+}
+
+// Puts records (name -> { data: Buffer or any value, mtime }) into object store `name` of `db`.
+export async function putRecords(page, db, name, records) {
+  const sent = Object.fromEntries(Object.entries(records).map(([k, r]) =>
+    [k, Buffer.isBuffer(r.data) ? { data: { base64: r.data.toString('base64') }, mtime: r.mtime } : r]));
+  await inStore(page, db, name, sent);
+}
+
+// Drops files ({ name, data: Buffer }) on the page, as a user drops them from elsewhere.
+export async function dropFiles(page, files) {
+  await page.evaluate((files) => {
+    const dt = new DataTransfer();
+    for (const f of files) dt.items.add(new File([Uint8Array.from(atob(f.data), (c) => c.charCodeAt(0))], f.name));
+    window.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
+  }, files.map((f) => ({ name: f.name, data: f.data.toString('base64') })));
+}

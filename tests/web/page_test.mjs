@@ -6,91 +6,41 @@ import { spawnSync } from 'node:child_process';
 import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { launch, open, serve, sleep } from './browser.mjs';
+import { gzipSync, inflateRawSync } from 'node:zlib';
+import { cell, dropFiles, keysToEditor, launch, mouseTo, open, picture, serve, sleep, storedFiles, storedNames, stroke, waitFor } from './browser.mjs';
 
 const [nativeBuild, webBuild] = process.argv.slice(2).map((p) => resolve(p));
 let server;
 before(async () => { server = await serve(join(webBuild, 'site')); });
 after(async () => { await server.close(); });
 
-// The canvas as 320 x 200 (or 640 x 400) RGBA bytes.
-async function picture(page) {
-  const { w, h, b64 } = await page.evaluate(() => {
-    const c = document.getElementById('screen');
-    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
-    let s = '';
-    for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode(...d.subarray(i, i + 0x8000));
-    return { w: c.width, h: c.height, b64: btoa(s) };
-  });
-  const data = Buffer.from(b64, 'base64');
-  return { w, h, data, at: (x, y) => [...data.subarray((y * w + x) * 4, (y * w + x) * 4 + 3)] };
-}
-
-// Client coordinates of the centre of picture pixel (x, y).
-async function pointAt(page, x, y) {
-  const r = await page.evaluate(() => {
-    const b = document.getElementById('screen').getBoundingClientRect();
-    return { left: b.left, top: b.top, width: b.width, height: b.height };
-  });
-  return [r.left + ((x + 0.5) * r.width) / 320, r.top + ((y + 0.5) * r.height) / 200];
-}
-async function mouseTo(page, x, y, steps = 1) {
-  await page.mouse.move(...(await pointAt(page, x, y)), { steps });
-}
-
-// The editor's zoomed grid: cell (row, column) at picture pixel (5 (column + 10) + 2, 5 (row + 13) + 2).
-const cell = (row, column) => [5 * (column + 10) + 2, 5 * (row + 13) + 2];
-const grid = { x0: 50, y0: 65, x1: 131, y1: 146 };  // the grid's box, lines included
-
-// A stroke along row 2 from column 1 to 6, painted with the left button, and the mouse put aside.
-async function stroke(page) {
-  await mouseTo(page, ...cell(2, 1));
-  await sleep(60);
-  await page.mouse.down();
-  for (let c = 2; c <= 6; c++) {
-    await mouseTo(page, ...cell(2, c), 4);
-    await sleep(30);
-  }
-  await page.mouse.up();
-  await sleep(60);
-  await mouseTo(page, 200, 170, 5);
-  await sleep(300);
-}
-// The same strokes for the native editor's headless host.
+// The editor's zoomed grid, lines included.
+const grid = { x0: 50, y0: 65, x1: 131, y1: 146 };
+// The strokes of `stroke` for the native editor's headless host.
 const strokeScript = 'mouse 57 77\nwait 60\npress left\nwait 30\n' +
   [2, 3, 4, 5, 6].map((c) => `mouse ${cell(2, c).join(' ')}\nwait 30\n`).join('') + 'release left\nwait 60\nmouse 200 170\nwait 300\n';
 
-async function keysToEditor(page, text) {
-  for (const ch of text) await page.keyboard.press(ch === ' ' ? 'Space' : ch);
-}
+// The CRC-32 of `bytes`, as zlib puts it in a gzip stream's trailer.
+const crc32 = (bytes) => { const z = gzipSync(bytes); return z.readUInt32LE(z.length - 8); };
 
-async function storedNames(page) {
-  return page.evaluate(async () => [...(await PixaneFiles.readAll()).keys()].sort());
-}
-
-async function waitFor(what, check, ms = 5000) {
-  const end = Date.now() + ms;
-  for (;;) {
-    const v = await check();
-    if (v) return v;
-    if (Date.now() > end) assert.fail('timed out waiting for ' + what);
-    await sleep(50);
-  }
-}
-
-// The entries of a .zip whose files are stored (as the page writes them).
-function unzipStored(buf) {
+// The entries of a .zip as the page writes it: each deflated, its sizes and CRC in its local
+// header. Read with node's zlib, not with the library the page uses.
+function unzipDeflated(buf) {
   const files = {};
   let p = 0;
   while (buf.readUInt32LE(p) === 0x04034b50) {
-    assert.equal(buf.readUInt16LE(p + 8), 0, 'stored');
-    const size = buf.readUInt32LE(p + 18);
+    assert.equal(buf.readUInt16LE(p + 8), 8, 'deflated');
+    const crc = buf.readUInt32LE(p + 14);
+    const packed = buf.readUInt32LE(p + 18);
+    const size = buf.readUInt32LE(p + 22);
     const nameLength = buf.readUInt16LE(p + 26);
     const extra = buf.readUInt16LE(p + 28);
     const name = buf.subarray(p + 30, p + 30 + nameLength).toString();
     const start = p + 30 + nameLength + extra;
-    files[name] = buf.subarray(start, start + size);
-    p = start + size;
+    files[name] = inflateRawSync(buf.subarray(start, start + packed));
+    assert.equal(files[name].length, size, `${name}: its size`);
+    assert.equal(crc32(files[name]), crc, `${name}: its CRC`);
+    p = start + packed;
   }
   return files;
 }
@@ -190,7 +140,7 @@ test('a stroke shows in the working copy; saved, reloaded, loaded back with l; e
     await page.click('button[title="Export the set webtest (one .zip)"]');
     const zipPath = join(downloads, 'webtest.zip');
     await waitFor('the download', () => existsSync(zipPath) && readFileSync(zipPath).length > 22);
-    const exported = unzipStored(readFileSync(zipPath));
+    const exported = unzipDeflated(readFileSync(zipPath));
     assert.deepEqual(Object.keys(exported).sort(), set);
 
     writeFileSync(join(native, '..', `${native.split('/').pop()}.script`),
@@ -206,16 +156,10 @@ test('a stroke shows in the working copy; saved, reloaded, loaded back with l; e
     page.on('dialog', (d) => d.accept());
     for (const name of set) await page.click(`button[title="Delete ${name}"]`);
     await waitFor('the deletions', async () => (await storedNames(page)).length === 0);
-    const zipBase64 = readFileSync(zipPath).toString('base64');
-    await page.evaluate((b64) => {
-      const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
-      const dt = new DataTransfer();
-      dt.items.add(new File([bytes], 'webtest.zip', { type: 'application/zip' }));
-      window.dispatchEvent(new DragEvent('drop', { dataTransfer: dt, bubbles: true, cancelable: true }));
-    }, zipBase64);
+    await dropFiles(page, [{ name: 'webtest.zip', data: readFileSync(zipPath) }]);
     await waitFor('the dropped set', async () => (await storedNames(page)).join() === set.join());
-    const stored = await page.evaluate(async () => Object.fromEntries([...(await PixaneFiles.readAll())].map(([k, v]) => [k, btoa(String.fromCharCode(...v.data))])));
-    for (const name of set) assert.ok(Buffer.from(stored[name], 'base64').equals(exported[name]), `${name} as dropped`);
+    const stored = await storedFiles(page);
+    for (const name of set) assert.ok(stored[name].equals(exported[name]), `${name} as dropped`);
 
     // F12: a PNG of the picture, downloaded.
     await page.keyboard.press('F12');

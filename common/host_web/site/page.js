@@ -1,9 +1,10 @@
 // The page's side of the web host: the canvas, the keys and the mouse, the sound, the files, and
 // the program's start and end. The program itself (PROGRAM.js + .wasm) asks for these through
 // Module.host; see common/host_web/web_host.cpp.
-'use strict';
+import { download, filesPanel } from './files_panel.js';
+import { KeptFiles } from './kept_files.js';
 
-(() => {
+{
   const boot = window.pixaneBoot;
   const program = boot.program;
   const params = new URLSearchParams(location.search);
@@ -11,7 +12,6 @@
   const canvas = $('screen');
   const stage = $('stage');
   const g = canvas.getContext('2d', { alpha: false });
-  const dir = '/files';
   // The tables the page shares with the web host, printed from its C++ by the build: the keys'
   // places, the host's own keys, the event records.
   let shared = null;
@@ -58,7 +58,7 @@
     c.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer), w, h), 0, 0);
     const n = (Number(localStorage.getItem('pixane.screenshots')) || 0) + 1;
     localStorage.setItem('pixane.screenshots', String(n));
-    c.toBlob((blob) => PixaneFiles.download(blob, `${name}-${String(n).padStart(4, '0')}.png`), 'image/png');
+    c.toBlob((blob) => download(blob, `${name}-${String(n).padStart(4, '0')}.png`), 'image/png');
   }
 
   function toggleFullscreen() {
@@ -163,7 +163,6 @@
   let timerLate = 0.3;  // ms, a running mean
   channel.port1.onmessage = () => waiting?.check(true);
   function sleep(deadlineMs, wakeOnInput, earlyMs) {
-    files.persistSoon();
     return new Promise((resolve) => {
       const w = {
         wakeOnInput,
@@ -265,204 +264,15 @@
 
   // ---- files ----------------------------------------------------------------------------------
 
-  const files = (() => {
-    let kept = null;      // the last state written to the browser's storage (name -> entry)
-    let loaded = null;    // the promise of the stored files, asked for at once
-    let fs = null;        // the running program's file system
-    let signature = '';
-    let lastCheck = 0;
-    let writing = Promise.resolve();
-
-    loaded = PixaneFiles.readAll().catch((err) => {
-      status('The browser keeps no files for this page: ' + err.message);
-      return new Map();
-    });
-
-    function list() {
-      if (!fs) return [];
-      return fs.readdir(dir).filter((n) => n !== '.' && n !== '..').map((name) => {
-        const st = fs.stat(dir + '/' + name);
-        return { name, size: st.size, mtime: st.mtime.getTime(), isFile: fs.isFile(st.mode) };
-      }).filter((f) => f.isFile).sort((a, b) => a.name.localeCompare(b.name));
-    }
-
-    // The directory as it stands now, written in one transaction when it changed.
-    function persist() {
-      if (!fs) return writing;
-      const now = list();
-      const sig = JSON.stringify(now.map((f) => [f.name, f.size, f.mtime]));
-      if (sig === signature) return writing;
-      signature = sig;
-      const snapshot = new Map(now.map((f) => [f.name, { data: fs.readFile(dir + '/' + f.name), mtime: f.mtime }]));
-      kept = snapshot;
-      render(now);
-      writing = writing.then(() => PixaneFiles.writeAll(snapshot)).catch((err) => {
-        status('Could not keep the files in this browser: ' + err.message);
-        signature = '';
-      });
-      return writing;
-    }
-
-    return {
-      // Puts the kept files into a new program's file system before it starts.
-      async mount(FS) {
-        const stored = kept || await loaded;
-        FS.mkdir(dir);
-        for (const [name, f] of stored) {
-          FS.writeFile(dir + '/' + name, f.data);
-          const t = f.mtime || Date.now();
-          FS.utime(dir + '/' + name, t, t);
-        }
-        FS.chdir(dir);
-        fs = FS;
-        signature = JSON.stringify(list().map((f) => [f.name, f.size, f.mtime]));
-        kept = stored;
-        render(list());
-      },
-      // Called at every sleep of the program: at most a few times a second, a look at the files.
-      persistSoon() {
-        const t = performance.now();
-        if (t - lastCheck < 250) return;
-        lastCheck = t;
-        persist();
-      },
-      persist,
-      add(name, data) {
-        fs.writeFile(dir + '/' + name, data);
-      },
-      remove(name) {
-        fs.unlink(dir + '/' + name);
-      },
-      read(name) {
-        return fs.readFile(dir + '/' + name);
-      },
-      exists(name) {
-        return list().some((f) => f.name === name);
-      },
-      list,
-    };
-  })();
-
   function status(text) {
     $('status').textContent = text;
   }
 
-  function render(entries) {
-    const table = $('list');
-    table.replaceChildren();
-    const stems = new Map();
-    const offered = new Set();
-    for (const f of entries) {
-      const s = PixaneFiles.stemOf(f.name);
-      if (s !== null) stems.set(s, (stems.get(s) || 0) + 1);
-    }
-    for (const f of entries) {
-      const tr = table.insertRow();
-      tr.insertCell().textContent = f.name;
-      const size = tr.insertCell();
-      size.className = 'size';
-      size.textContent = f.size;
-      const actions = tr.insertCell();
-      const button = (label, title, action) => {
-        const b = document.createElement('button');
-        b.textContent = label;
-        b.title = title;
-        b.onclick = action;
-        actions.append(b);
-      };
-      button('⤓', 'Export ' + f.name, () => PixaneFiles.download(new Blob([files.read(f.name)]), f.name));
-      // A set's button on the first of its files.
-      const stem = PixaneFiles.stemOf(f.name);
-      if (stem !== null && stems.get(stem) > 1 && !offered.has(stem)) {
-        offered.add(stem);
-        button('set', `Export the set ${stem} (one .zip)`, () => exportSet(stem));
-      }
-      button('✕', 'Delete ' + f.name, () => {
-        if (!confirm(`Delete ${f.name} from this browser?`)) return;
-        files.remove(f.name);
-        files.persist();
-      });
-    }
-    if (!entries.length) table.insertRow().insertCell().textContent = 'No files yet.';
-  }
-
-  function exportSet(stem) {
-    const entries = files.list().filter((f) => PixaneFiles.stemOf(f.name) === stem)
-      .map((f) => ({ name: f.name, data: files.read(f.name), mtime: f.mtime }));
-    PixaneFiles.download(PixaneFiles.zip(entries), stem + '.zip');
-  }
-
-  // Files from the picker or a drop; a .zip is opened and its files taken.
-  async function importFiles(list) {
-    const taken = [];
-    const problems = [];
-    for (const file of list) {
-      const data = new Uint8Array(await file.arrayBuffer());
-      let entries = [{ name: file.name, data }];
-      if (/\.zip$/i.test(file.name)) {
-        try {
-          entries = await PixaneFiles.unzip(data);
-        } catch (err) {
-          problems.push(`${file.name}: ${err.message}`);
-          continue;
-        }
-      }
-      for (const e of entries) {
-        const name = PixaneFiles.cleanName(e.name);
-        if (!name) {
-          problems.push(`${e.name}: not a file name the programs can use`);
-          continue;
-        }
-        files.add(name, e.data);
-        taken.push(name);
-      }
-    }
-    await files.persist();
-    status((taken.length ? `Imported ${taken.join(', ')}. ` : '') + problems.join('; '));
-  }
-
-  $('toggle-files').onclick = () => {
-    const panel = $('files');
-    panel.hidden = !panel.hidden;
-    $('toggle-files').setAttribute('aria-expanded', String(!panel.hidden));
-  };
-  $('import').onclick = () => $('picker').click();
-  $('picker').onchange = () => {
-    importFiles([...$('picker').files]);
-    $('picker').value = '';
-  };
-  window.addEventListener('dragover', (e) => {
-    e.preventDefault();
-    document.body.classList.add('dragging');
-  });
-  window.addEventListener('dragleave', (e) => {
-    if (!e.relatedTarget) document.body.classList.remove('dragging');
-  });
-  window.addEventListener('drop', (e) => {
-    e.preventDefault();
-    document.body.classList.remove('dragging');
-    if (e.dataTransfer?.files?.length) importFiles([...e.dataTransfer.files]);
-  });
-  $('add-samples').onclick = async () => {
-    const names = [];
-    for (const stem of ['numb', 'mirx1']) for (const ext of ['map', 'std', 'inf', 'dat']) names.push(`${stem}.${ext}`);
-    const there = names.filter((n) => files.exists(n));
-    if (there.length && !confirm(`Replace ${there.join(', ')} with the samples?`)) return;
-    try {
-      const got = await Promise.all(names.map(async (n) => {
-        const r = await fetch('samples/' + n);
-        if (!r.ok) throw new Error(`samples/${n}: ${r.status}`);
-        return [n, new Uint8Array(await r.arrayBuffer())];
-      }));
-      for (const [n, data] of got) files.add(n, data);
-      await files.persist();
-      status('Added the samples numb and mirx1.');
-    } catch (err) {
-      status('Could not fetch the samples: ' + err.message);
-    }
-  };
-  window.addEventListener('pagehide', () => files.persist());
-  document.addEventListener('visibilitychange', () => { if (document.hidden) files.persist(); });
+  // The programs' directory, kept in the browser as the program changes it (kept_files.js).
+  const files = new KeptFiles(status);
+  filesPanel(files, status);
+  window.addEventListener('pagehide', () => files.flush());
+  document.addEventListener('visibilitychange', () => { if (document.hidden) files.flush(); });
 
   // ---- the program ----------------------------------------------------------------------------
 
@@ -477,7 +287,7 @@
       running = false;
       stats.status = code;
       sound.set(0, performance.now());
-      files.persist();
+      files.flush();
       // The program's last lines, as they stayed on the screen after it ended.
       const lines = stats.output.slice(-24);
       $('closing').textContent = (lines.length ? lines.join('\n') + '\n\n' : '') + `${program} ended` + (code ? ` (status ${code})` : '') + '.';
@@ -509,7 +319,7 @@
   }
 
   function restart() {
-    files.persist().then(start);
+    files.flush().then(start);
   }
   $('restart').onclick = restart;
   $('shot').onclick = () => { if (running) post(shared.events.screenshot); };
@@ -519,4 +329,4 @@
     else boot.loaded = start;
   }
   go();
-})();
+}
