@@ -6,12 +6,12 @@ namespace pc {
 
 namespace {
 
-constexpr std::uint32_t pack(Rgb c) {
+constexpr std::uint32_t pack(pixels::Rgb c) {
     return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
 }
 
 // Mode 3's attribute colours: the 16 CGA colours through the text palette.
-constexpr Rgb text_palette[16] = {
+constexpr pixels::Rgb text_palette[16] = {
     {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
     {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
     {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
@@ -20,9 +20,9 @@ constexpr Rgb text_palette[16] = {
 
 }  // namespace
 
-Rgb text_colour(int index) { return text_palette[index & 15]; }
+pixels::Rgb text_colour(int index) { return text_palette[index & 15]; }
 
-void render(const Frame& frame, Image& out) {
+void render(const Frame& frame, pixels::Image& out) {
     if (frame.mode == VideoMode::graphics320x200) {
         out.width = graphics_width;
         out.height = graphics_height;

@@ -23,7 +23,7 @@ Picture not_read() {
 
 }  // namespace
 
-bool write_indexed(std::FILE*, int, int, std::span<const std::uint8_t>, std::span<const pc::Rgb, 256>, bool,
+bool write_indexed(std::FILE*, int, int, std::span<const std::uint8_t>, std::span<const pixels::Rgb, 256>, bool,
                    std::optional<std::uint8_t>) {
     return not_built();
 }

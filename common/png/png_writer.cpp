@@ -6,13 +6,15 @@
 #include <cstdio>
 #include <vector>
 
+#include "pc/render.h"
+
 namespace pngio {
 
 namespace {
 
 // libpng reports errors by longjmp; everything that owns memory is set up before it can jump.
 bool write_png(std::FILE* stream, int width, int height, int colour_type,
-               const std::vector<png_bytep>& rows, std::span<const pc::Rgb, 256>* palette,
+               const std::vector<png_bytep>& rows, std::span<const pixels::Rgb, 256>* palette,
                bool vga_aspect, std::optional<std::uint8_t> transparent = std::nullopt) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -55,7 +57,7 @@ std::vector<png_bytep> indexed_rows(int width, int height, std::span<const std::
 }
 
 // A true-colour picture (0x00RRGGBB pixels).
-bool write_rgb(std::FILE* stream, const pc::Image& image) {
+bool write_rgb(std::FILE* stream, const pixels::Image& image) {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(image.width) * image.height * 3);
     for (std::size_t i = 0; i < image.pixels.size(); ++i) {
         bytes[3 * i] = static_cast<std::uint8_t>(image.pixels[i] >> 16);
@@ -70,7 +72,7 @@ bool write_rgb(std::FILE* stream, const pc::Image& image) {
 }  // namespace
 
 bool write_indexed(std::FILE* stream, int width, int height, std::span<const std::uint8_t> pixels,
-                   std::span<const pc::Rgb, 256> palette, bool vga_aspect, std::optional<std::uint8_t> transparent) {
+                   std::span<const pixels::Rgb, 256> palette, bool vga_aspect, std::optional<std::uint8_t> transparent) {
     return write_png(stream, width, height, PNG_COLOR_TYPE_PALETTE, indexed_rows(width, height, pixels), &palette,
                      vga_aspect, transparent);
 }
@@ -79,7 +81,7 @@ bool write_frame(std::FILE* stream, const pc::Frame& frame, bool vga_aspect) {
     if (frame.mode == pc::VideoMode::graphics320x200)
         return write_indexed(stream, pc::graphics_width, pc::graphics_height, frame.pixels,
                              frame.palette, vga_aspect);
-    pc::Image image;
+    pixels::Image image;
     pc::render(frame, image);
     return write_rgb(stream, image);
 }

@@ -7,7 +7,7 @@
 #include <span>
 
 #include "pc/frame.h"
-#include "pc/render.h"
+#include "pixels/pixels.h"
 
 namespace pngio {
 
@@ -16,7 +16,7 @@ namespace pngio {
 // on a 4:3 monitor. With `transparent`, a tRNS chunk makes that index see-through (alpha 0) and
 // leaves every other opaque.
 bool write_indexed(std::FILE* stream, int width, int height, std::span<const std::uint8_t> pixels,
-                   std::span<const pc::Rgb, 256> palette, bool vga_aspect,
+                   std::span<const pixels::Rgb, 256> palette, bool vga_aspect,
                    std::optional<std::uint8_t> transparent = std::nullopt);
 
 // What the display shows: indexed in graphics mode, rendered text (true colour) in text mode.
