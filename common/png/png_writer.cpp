@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "pc/render.h"
-
 namespace pngio {
 
 namespace {
@@ -49,14 +47,21 @@ bool write_png(std::FILE* stream, int width, int height, int colour_type,
     return std::fflush(stream) == 0;
 }
 
-std::vector<png_bytep> indexed_rows(int width, int height, std::span<const std::uint8_t> pixels) {
+std::vector<png_bytep> indexed_rows(int width, int height, std::span<const std::uint8_t> indices) {
     std::vector<png_bytep> rows(static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y)
-        rows[y] = const_cast<png_bytep>(pixels.data() + static_cast<std::size_t>(y) * width);
+        rows[y] = const_cast<png_bytep>(indices.data() + static_cast<std::size_t>(y) * width);
     return rows;
 }
 
-// A true-colour picture (0x00RRGGBB pixels).
+}  // namespace
+
+bool write_indexed(std::FILE* stream, int width, int height, std::span<const std::uint8_t> indices,
+                   std::span<const pixels::Rgb, 256> palette, bool vga_aspect, std::optional<std::uint8_t> transparent) {
+    return write_png(stream, width, height, PNG_COLOR_TYPE_PALETTE, indexed_rows(width, height, indices), &palette,
+                     vga_aspect, transparent);
+}
+
 bool write_rgb(std::FILE* stream, const pixels::Image& image) {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(image.width) * image.height * 3);
     for (std::size_t i = 0; i < image.pixels.size(); ++i) {
@@ -67,23 +72,6 @@ bool write_rgb(std::FILE* stream, const pixels::Image& image) {
     std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
     for (int y = 0; y < image.height; ++y) rows[y] = bytes.data() + static_cast<std::size_t>(y) * image.width * 3;
     return write_png(stream, image.width, image.height, PNG_COLOR_TYPE_RGB, rows, nullptr, false);
-}
-
-}  // namespace
-
-bool write_indexed(std::FILE* stream, int width, int height, std::span<const std::uint8_t> pixels,
-                   std::span<const pixels::Rgb, 256> palette, bool vga_aspect, std::optional<std::uint8_t> transparent) {
-    return write_png(stream, width, height, PNG_COLOR_TYPE_PALETTE, indexed_rows(width, height, pixels), &palette,
-                     vga_aspect, transparent);
-}
-
-bool write_frame(std::FILE* stream, const pc::Frame& frame, bool vga_aspect) {
-    if (frame.mode == pc::VideoMode::graphics320x200)
-        return write_indexed(stream, pc::graphics_width, pc::graphics_height, frame.pixels,
-                             frame.palette, vga_aspect);
-    pixels::Image image;
-    pc::render(frame, image);
-    return write_rgb(stream, image);
 }
 
 }  // namespace pngio
