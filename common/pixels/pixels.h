@@ -13,6 +13,12 @@ struct Rgb {
     friend bool operator==(const Rgb&, const Rgb&) = default;
 };
 
+// A colour as an Image holds it, and back.
+constexpr std::uint32_t packed(Rgb c) { return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b; }
+constexpr Rgb unpacked(std::uint32_t pixel) {
+    return {static_cast<std::uint8_t>(pixel >> 16), static_cast<std::uint8_t>(pixel >> 8), static_cast<std::uint8_t>(pixel)};
+}
+
 // width x height pixels, row by row, each 0x00RRGGBB.
 struct Image {
     int width = 0;

@@ -65,9 +65,10 @@ bool write_indexed(std::FILE* stream, int width, int height, std::span<const std
 bool write_rgb(std::FILE* stream, const pixels::Image& image) {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(image.width) * image.height * 3);
     for (std::size_t i = 0; i < image.pixels.size(); ++i) {
-        bytes[3 * i] = static_cast<std::uint8_t>(image.pixels[i] >> 16);
-        bytes[3 * i + 1] = static_cast<std::uint8_t>(image.pixels[i] >> 8);
-        bytes[3 * i + 2] = static_cast<std::uint8_t>(image.pixels[i]);
+        const pixels::Rgb c = pixels::unpacked(image.pixels[i]);
+        bytes[3 * i] = c.r;
+        bytes[3 * i + 1] = c.g;
+        bytes[3 * i + 2] = c.b;
     }
     std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
     for (int y = 0; y < image.height; ++y) rows[y] = bytes.data() + static_cast<std::size_t>(y) * image.width * 3;

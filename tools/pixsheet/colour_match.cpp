@@ -33,7 +33,7 @@ ColourMatcher::ColourMatcher(const Palette& palette) {
 }
 
 std::uint8_t ColourMatcher::nearest(pixels::Rgb colour) {
-    const std::uint32_t key = (std::uint32_t{colour.r} << 16) | (std::uint32_t{colour.g} << 8) | colour.b;
+    const std::uint32_t key = pixels::packed(colour);
     if (const auto it = seen_.find(key); it != seen_.end()) return it->second;
     // Twins in the palette have the same distance; the strict comparison keeps the lowest.
     const Oklab lab = to_oklab(colour);
