@@ -161,7 +161,7 @@ private:
 
     Picture picture_;
     pixels::Image composed_;
-    Picture::Key shown_{};
+    Picture::Identity shown_{};
     bool shown_any_ = false;
     bool revealed_ = false;
     std::uint64_t reveal_at_ns_ = 0;

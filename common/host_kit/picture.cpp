@@ -125,7 +125,7 @@ void Picture::add(std::uint64_t index, const pc::Frame& frame) {
     last_index_ = index;
 }
 
-Picture::Key Picture::key() const {
+Picture::Identity Picture::identity() const {
     const std::uint64_t a = latest().content;
     const std::uint64_t b = previous().mode == latest().mode ? previous().content : a;
     return {std::min(a, b), std::max(a, b)};

@@ -40,12 +40,12 @@ public:
     // The newest frame (what a screenshot takes).
     const FrameCopy& latest() const { return frames_[newest_]; }
 
-    // What the window should show now, as one key: equal keys, equal pictures.
-    struct Key {
+    // What the window should show now, as one identity: equal identities, equal pictures.
+    struct Identity {
         std::uint64_t a = 0, b = 0;
-        friend bool operator==(const Key&, const Key&) = default;
+        friend bool operator==(const Identity&, const Identity&) = default;
     };
-    Key key() const;
+    Identity identity() const;
 
     // The picture to show: the newest frame, blended with the one before when they differ.
     void compose(pixels::Image& out) const;

@@ -37,10 +37,10 @@ TEST(Picture, ACursorInEveryOtherFrameStandsStill) {
     Picture p;
     p.add(10, f.make(0, false));
     p.add(11, f.make(0, true));
-    const Picture::Key shown = p.key();
+    const Picture::Identity shown = p.identity();
     for (std::uint64_t frame = 12; frame < 20; ++frame) {
         p.add(frame, f.make(0, frame % 2 == 1));
-        EXPECT_EQ(p.key(), shown) << "frame " << frame;
+        EXPECT_EQ(p.identity(), shown) << "frame " << frame;
     }
     pixels::Image image;
     p.compose(image);
@@ -53,9 +53,9 @@ TEST(Picture, AStillPictureKeepsItsExactColours) {
     Frames f;
     Picture p;
     p.add(0, f.make(0, true));
-    const Picture::Key first = p.key();
+    const Picture::Identity first = p.identity();
     p.add(1, f.make(0, true));
-    EXPECT_EQ(p.key(), first);
+    EXPECT_EQ(p.identity(), first);
     pixels::Image composed, rendered;
     p.compose(composed);
     pc::render(f.video().frame(), rendered);
@@ -67,12 +67,12 @@ TEST(Picture, AChangeShowsBlendedForOneFrameThenAlone) {
     Picture p;
     p.add(0, f.make(0, false));
     p.add(1, f.make(15, false));  // white
-    const Picture::Key changing = p.key();
+    const Picture::Identity changing = p.identity();
     pixels::Image image;
     p.compose(image);
     EXPECT_EQ(at(image, 5, 5), host_kit::blend_pixels(0xFFFFFF, 0));
     p.add(2, f.make(15, false));
-    EXPECT_NE(p.key(), changing);
+    EXPECT_NE(p.identity(), changing);
     p.compose(image);
     EXPECT_EQ(at(image, 5, 5), 0xFFFFFFu);
 }
