@@ -25,8 +25,7 @@ std::optional<std::filesystem::path> first_free_screenshot(const std::filesystem
 // screen as rendered, in true colour.
 bool write_frame_png(std::FILE* stream, const pc::Frame& frame);
 
-// Writes the frame there: in graphics mode the 320 x 200 picture, indexed, with its palette and
-// the 5:6 pixel shape; in text mode the screen as rendered. The path written, or nothing.
+// Writes the frame there, as write_frame_png does. The path written, or nothing.
 std::optional<std::filesystem::path> save_screenshot(const std::filesystem::path& dir, std::string_view program,
                                                      const pc::Frame& frame);
 
