@@ -20,7 +20,7 @@ void BM_RenderGraphicsFrame(benchmark::State& state) {
     pc::Machine m(host);
     m.set_mode(pc::VideoMode::graphics320x200);
     for (int i = 0; i < pc::frame_bytes; ++i) m.video().write(i, static_cast<std::uint8_t>(i * 7));
-    pc::Image image;
+    pixels::Image image;
     for (auto _ : state) {
         pc::render(m.video().frame(), image);
         benchmark::DoNotOptimize(image.pixels.data());
@@ -31,7 +31,7 @@ BENCHMARK(BM_RenderGraphicsFrame);
 void BM_RenderTextFrame(benchmark::State& state) {
     headless::HeadlessHost host(empty_script());
     pc::Machine m(host);
-    pc::Image image;
+    pixels::Image image;
     for (auto _ : state) {
         pc::render(m.video().frame(), image);
         benchmark::DoNotOptimize(image.pixels.data());

@@ -6,8 +6,8 @@
 #include <limits>
 
 #include "file_commit/output_file.h"
+#include "host_kit/screenshot.h"
 #include "pc/timing.h"
-#include "png/png_writer.h"
 
 namespace headless {
 
@@ -205,7 +205,7 @@ void HeadlessHost::apply(const Command& c) {
             std::FILE* out = file_commit::fopen_output(c.path, why);
             if (out == nullptr) cannot_write(c, why);
             errno = 0;
-            const bool written = pngio::write_frame(out, m.video().frame(), true);
+            const bool written = host_kit::write_frame_png(out, m.video().frame());
             const int error = errno;
             const bool closed = std::fclose(out) == 0;
             if (!written || !closed) {

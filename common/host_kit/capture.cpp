@@ -22,7 +22,7 @@ std::string cannot_write_capture(const std::filesystem::path& path, const std::s
 }  // namespace
 
 void render_capture_frame(const pc::Frame& frame, std::vector<std::uint32_t>& out) {
-    static thread_local pc::Image image;
+    static thread_local pixels::Image image;
     pc::render(frame, image);
     out.resize(static_cast<std::size_t>(capture_width) * capture_height);
     if (image.width == capture_width && image.height == capture_height) {

@@ -194,7 +194,7 @@ std::uint64_t LiveHost::next_wake(std::uint64_t deadline_ns) const {
 }
 
 bool LiveHost::picture_held_back() const {
-    return !picture_.empty() && (!shown_any_ || picture_.key() != shown_);
+    return !picture_.empty() && (!shown_any_ || picture_.identity() != shown_);
 }
 
 void LiveHost::draw_if_due(std::uint64_t real_ns) {
@@ -203,8 +203,8 @@ void LiveHost::draw_if_due(std::uint64_t real_ns) {
         platform_.reveal();
     }
     if (!(picture_held_back() || (shown_any_ && platform_.needs_redraw())) || real_ns < next_draw_ns_) return;
-    const Picture::Key key = picture_.key();
-    if (shown_any_ && key == shown_) {
+    const Picture::Identity now = picture_.identity();
+    if (shown_any_ && now == shown_) {
         platform_.redraw();  // the same picture, but the platform lost it
     } else {
         picture_.compose(composed_);
@@ -215,7 +215,7 @@ void LiveHost::draw_if_due(std::uint64_t real_ns) {
         };
         if (shown_any_ || !black()) platform_.show(composed_);
     }
-    shown_ = key;
+    shown_ = now;
     shown_any_ = true;
     // At most one picture per display refresh on average, without bursts to catch up.
     const std::uint64_t period = settings_.draw_period_ns;

@@ -26,6 +26,7 @@
 #include "host_kit/typematic.h"
 #include "pc/machine.h"
 #include "pc/timing.h"
+#include "pixels/pixels.h"
 
 namespace host_kit {
 
@@ -60,7 +61,7 @@ public:
     // sleep ends at the first input; without, it may, if that is what the platform does anyway.
     virtual void sleep(std::uint64_t deadline_ns, bool input_ends_it) = 0;
     // Shows the picture; `picture` may be left holding anything (the next one is composed into it).
-    virtual void show(pc::Image& picture) = 0;
+    virtual void show(pixels::Image& picture) = 0;
     // The platform lost what it showed (a window uncovered or resized): redraw() shows the last
     // picture again.
     virtual bool needs_redraw() const { return false; }
@@ -159,8 +160,8 @@ private:
     bool repeat_shift_forced_ = false;  // the repeating key came from PIXANE_KEYS with Shift
 
     Picture picture_;
-    pc::Image composed_;
-    Picture::Key shown_{};
+    pixels::Image composed_;
+    Picture::Identity shown_{};
     bool shown_any_ = false;
     bool revealed_ = false;
     std::uint64_t reveal_at_ns_ = 0;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "pc/render.h"
+
 namespace host_kit {
 
 namespace {
@@ -47,7 +49,7 @@ std::uint64_t content_hash(const FrameCopy& f) {
     std::uint64_t h = 0xCBF29CE484222325ull ^ static_cast<std::uint64_t>(f.mode);
     if (f.mode == pc::VideoMode::graphics320x200) {
         h = hash_bytes(h, f.pixels.data(), f.pixels.size());
-        h = hash_bytes(h, f.palette.data(), f.palette.size() * sizeof(pc::Rgb));
+        h = hash_bytes(h, f.palette.data(), f.palette.size() * sizeof(pixels::Rgb));
     } else {
         h = hash_bytes(h, f.text.data(), f.text.size());
     }
@@ -123,13 +125,13 @@ void Picture::add(std::uint64_t index, const pc::Frame& frame) {
     last_index_ = index;
 }
 
-Picture::Key Picture::key() const {
+Picture::Identity Picture::identity() const {
     const std::uint64_t a = latest().content;
     const std::uint64_t b = previous().mode == latest().mode ? previous().content : a;
     return {std::min(a, b), std::max(a, b)};
 }
 
-void Picture::compose(pc::Image& out) const {
+void Picture::compose(pixels::Image& out) const {
     pc::render(latest().frame(), out);
     const FrameCopy& before = previous();
     if (before.mode != latest().mode || before.content == latest().content) return;

@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "pc/frame.h"
-#include "pc/render.h"
+#include "pixels/pixels.h"
 
 namespace host_kit {
 
@@ -24,7 +24,7 @@ struct FrameCopy {
     pc::VideoMode mode = pc::VideoMode::text80x25;
     std::array<std::uint8_t, pc::frame_bytes> pixels{};
     std::array<std::uint8_t, pc::text_bytes> text{};
-    std::array<pc::Rgb, 256> palette{};
+    std::array<pixels::Rgb, 256> palette{};
     std::uint64_t generation = 0;
     std::uint64_t content = 0;  // a hash of everything shown: equal pictures, equal hashes
 
@@ -40,15 +40,15 @@ public:
     // The newest frame (what a screenshot takes).
     const FrameCopy& latest() const { return frames_[newest_]; }
 
-    // What the window should show now, as one key: equal keys, equal pictures.
-    struct Key {
+    // What the window should show now, as one identity: equal identities, equal pictures.
+    struct Identity {
         std::uint64_t a = 0, b = 0;
-        friend bool operator==(const Key&, const Key&) = default;
+        friend bool operator==(const Identity&, const Identity&) = default;
     };
-    Key key() const;
+    Identity identity() const;
 
     // The picture to show: the newest frame, blended with the one before when they differ.
-    void compose(pc::Image& out) const;
+    void compose(pixels::Image& out) const;
 
 private:
     const FrameCopy& previous() const { return frames_[1 - newest_]; }
@@ -57,7 +57,7 @@ private:
     int newest_ = 0;
     int count_ = 0;
     std::uint64_t last_index_ = 0;
-    mutable pc::Image scratch_;  // the frame before, rendered for the blend
+    mutable pixels::Image scratch_;  // the frame before, rendered for the blend
 };
 
 // Each channel of two 0x00RRGGBB pixels averaged in linear light.

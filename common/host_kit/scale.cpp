@@ -20,7 +20,7 @@ std::uint32_t* row_at(const PixelBuffer& b, int y) {
 
 }  // namespace
 
-void scale_into(const pc::Image& image, const PixelBuffer& buffer, Rect dst, std::vector<int>& columns) {
+void scale_into(const pixels::Image& image, const PixelBuffer& buffer, Rect dst, std::vector<int>& columns) {
     const Rect visible = clip(dst, buffer.size);
     if (visible.w == 0 || dst.w <= 0 || dst.h <= 0 || image.width <= 0 || image.height <= 0) return;
     columns.resize(static_cast<std::size_t>(visible.w));

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "host_kit/viewport.h"
-#include "pc/render.h"
+#include "pixels/pixels.h"
 
 namespace host_kit {
 
@@ -25,7 +25,7 @@ struct PixelBuffer {
 
 // Copies `image` into `dst` of the buffer (clipped to it), every buffer pixel taking the source
 // pixel under its centre. `columns` is scratch space for the column map.
-void scale_into(const pc::Image& image, const PixelBuffer& buffer, Rect dst, std::vector<int>& columns);
+void scale_into(const pixels::Image& image, const PixelBuffer& buffer, Rect dst, std::vector<int>& columns);
 
 // Fills the buffer with black outside `keep` (the bars around the picture).
 void clear_outside(const PixelBuffer& buffer, Rect keep);

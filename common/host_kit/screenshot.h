@@ -1,6 +1,8 @@
 #pragma once
-// F12: a PNG of what the window shows, in the current directory.
+// Screenshots: what the display shows as a PNG (F12 in a live host, `shot` in a script), under
+// the first free name of a directory.
 
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -18,8 +20,12 @@ std::optional<std::filesystem::path> first_free_name(const std::filesystem::path
 // all 9999 are taken.
 std::optional<std::filesystem::path> first_free_screenshot(const std::filesystem::path& dir, std::string_view program);
 
-// Writes the frame there: in graphics mode the 320 x 200 picture, indexed, with its palette and
-// the 5:6 pixel shape; in text mode the screen as rendered. The path written, or nothing.
+// What the display shows as a PNG, to a stream the caller opened (and closes): in graphics mode
+// the 320 x 200 picture, indexed, with its palette and the 5:6 pixel shape; in text mode the
+// screen as rendered, in true colour.
+bool write_frame_png(std::FILE* stream, const pc::Frame& frame);
+
+// Writes the frame there, as write_frame_png does. The path written, or nothing.
 std::optional<std::filesystem::path> save_screenshot(const std::filesystem::path& dir, std::string_view program,
                                                      const pc::Frame& frame);
 

@@ -52,7 +52,7 @@ double to_page_ms(std::uint64_t t_ns) {
     return clock_origin_ms + static_cast<double>(static_cast<std::int64_t>(t_ns - clock_origin_ns)) / 1e6;
 }
 
-void to_rgba(const pc::Image& image, std::vector<std::uint8_t>& out) {
+void to_rgba(const pixels::Image& image, std::vector<std::uint8_t>& out) {
     out.resize(image.pixels.size() * 4);
     std::uint8_t* p = out.data();
     for (const std::uint32_t px : image.pixels) {
@@ -138,7 +138,7 @@ void WebHost::host_key(host_kit::HostKey key) {
         case host_kit::HostKey::fullscreen: web_fullscreen(); break;
         case host_kit::HostKey::screenshot:
             if (!live_.picture().empty()) {
-                pc::Image image;
+                pixels::Image image;
                 pc::render(live_.picture().latest().frame(), image);
                 std::vector<std::uint8_t> rgba;
                 to_rgba(image, rgba);
@@ -151,7 +151,7 @@ void WebHost::host_key(host_kit::HostKey key) {
     }
 }
 
-void WebHost::show(pc::Image& picture) {
+void WebHost::show(pixels::Image& picture) {
     to_rgba(picture, rgba_);
     web_draw(rgba_.data(), picture.width, picture.height);
 }

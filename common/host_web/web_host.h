@@ -27,7 +27,7 @@ private:
     std::uint64_t real_ns() override;
     void pump() override;
     void sleep(std::uint64_t deadline_ns, bool input_ends_it) override;
-    void show(pc::Image& picture) override;
+    void show(pixels::Image& picture) override;
     void host_key(host_kit::HostKey key) override;
     void presented(std::uint64_t frame_index, const pc::Frame& frame) override;
     void speaker(std::uint32_t hz) override;

@@ -84,7 +84,7 @@ int SdlScreen::refresh_hz() const {
     return default_refresh_hz;
 }
 
-void SdlScreen::show(pc::Image& picture) {
+void SdlScreen::show(pixels::Image& picture) {
     std::swap(picture_, picture);
     draw(full_redraw_);
 }

@@ -14,7 +14,7 @@
 
 #include "host_kit/viewport.h"
 #include "host_window/x11_window.h"
-#include "pc/render.h"
+#include "pixels/pixels.h"
 
 namespace window {
 
@@ -29,7 +29,7 @@ public:
 
     // Shows the picture, which is kept for redraws: `picture` is left with the one shown before
     // (a buffer to compose the next into, never copied).
-    void show(pc::Image& picture);
+    void show(pixels::Image& picture);
     // The window's contents were lost or its size changed: draw everything again, fitted to the
     // size the window really has then.
     void invalidate() { full_redraw_ = true; }
@@ -69,7 +69,7 @@ private:
     host_kit::Aspect aspect_;
     X11Window x11_;
     host_kit::Size size_;  // the drawable size the picture is fitted to
-    pc::Image picture_;
+    pixels::Image picture_;
     std::vector<int> columns_;
     bool full_redraw_ = true;
     bool shown_ = false;

@@ -136,7 +136,7 @@ void WindowHost::handle(const SDL_Event& e, std::uint64_t t_ns) {
     }
 }
 
-void WindowHost::show(pc::Image& picture) { screen_.show(picture); }
+void WindowHost::show(pixels::Image& picture) { screen_.show(picture); }
 bool WindowHost::needs_redraw() const { return screen_.needs_redraw(); }
 void WindowHost::redraw() { screen_.redraw(); }
 void WindowHost::reveal() { screen_.show_now(); }

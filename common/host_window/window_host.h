@@ -53,7 +53,7 @@ private:
     std::uint64_t real_ns() override { return clock_.now_ns(); }
     void pump() override;
     void sleep(std::uint64_t deadline_ns, bool input_ends_it) override;
-    void show(pc::Image& picture) override;
+    void show(pixels::Image& picture) override;
     bool needs_redraw() const override;
     void redraw() override;
     void reveal() override;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "moving_picture/formats.h"
+#include "pixels/pixels.h"
 
 namespace moving_picture {
 
@@ -30,10 +31,14 @@ std::unique_ptr<ColorMapObject, ColourMapFree> colour_map(const std::vector<GifC
     return std::unique_ptr<ColorMapObject, ColourMapFree>(GifMakeMapObject(static_cast<int>(colours.size()), colours.data()));
 }
 
+GifColorType gif_colour(std::uint32_t pixel) {
+    const pixels::Rgb c = pixels::unpacked(pixel);
+    return {c.r, c.g, c.b};
+}
+
 std::vector<GifColorType> gif_colours(const std::vector<std::uint32_t>& palette) {
     std::vector<GifColorType> colours;
-    for (const std::uint32_t c : palette)
-        colours.push_back({static_cast<GifByteType>(c >> 16), static_cast<GifByteType>(c >> 8), static_cast<GifByteType>(c)});
+    for (const std::uint32_t c : palette) colours.push_back(gif_colour(c));
     return colours;
 }
 
@@ -200,8 +205,7 @@ private:
                         error = "more than 256 colours in one frame";
                         return false;
                     }
-                    colours.push_back({static_cast<GifByteType>(p >> 16), static_cast<GifByteType>(p >> 8),
-                                       static_cast<GifByteType>(p)});
+                    colours.push_back(gif_colour(p));
                 }
                 line_[static_cast<std::size_t>(y) * w + x] = it->second;
             }

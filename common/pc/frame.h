@@ -5,14 +5,11 @@
 #include <cstdint>
 #include <span>
 
+#include "pixels/pixels.h"
+
 namespace pc {
 
 enum class VideoMode : std::uint8_t { text80x25 = 0x03, graphics320x200 = 0x13 };
-
-struct Rgb {
-    std::uint8_t r, g, b;
-    friend bool operator==(const Rgb&, const Rgb&) = default;
-};
 
 inline constexpr int graphics_width = 320;
 inline constexpr int graphics_height = 200;
@@ -25,7 +22,7 @@ struct Frame {
     VideoMode mode;
     std::span<const std::uint8_t, frame_bytes> pixels;  // graphics mode: one palette index a pixel
     std::span<const std::uint8_t, text_bytes> text;     // text mode: (character, attribute) pairs
-    std::span<const Rgb, 256> palette;                  // 8-bit DAC values as shown
+    std::span<const pixels::Rgb, 256> palette;          // 8-bit DAC values as shown
     std::uint64_t generation;  // changes whenever anything on the picture may have changed
 };
 

@@ -6,12 +6,8 @@ namespace pc {
 
 namespace {
 
-constexpr std::uint32_t pack(Rgb c) {
-    return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
-}
-
 // Mode 3's attribute colours: the 16 CGA colours through the text palette.
-constexpr Rgb text_palette[16] = {
+constexpr pixels::Rgb text_palette[16] = {
     {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
     {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
     {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
@@ -20,15 +16,15 @@ constexpr Rgb text_palette[16] = {
 
 }  // namespace
 
-Rgb text_colour(int index) { return text_palette[index & 15]; }
+pixels::Rgb text_colour(int index) { return text_palette[index & 15]; }
 
-void render(const Frame& frame, Image& out) {
+void render(const Frame& frame, pixels::Image& out) {
     if (frame.mode == VideoMode::graphics320x200) {
         out.width = graphics_width;
         out.height = graphics_height;
         out.pixels.resize(frame_bytes);
         std::uint32_t lut[256];
-        for (int i = 0; i < 256; ++i) lut[i] = pack(frame.palette[i]);
+        for (int i = 0; i < 256; ++i) lut[i] = pixels::packed(frame.palette[i]);
         for (int i = 0; i < frame_bytes; ++i) out.pixels[i] = lut[frame.pixels[i]];
         return;
     }
@@ -42,8 +38,8 @@ void render(const Frame& frame, Image& out) {
             const int cell = 2 * (row * text_columns + col);
             const std::uint8_t ch = frame.text[cell];
             const std::uint8_t attr = frame.text[cell + 1];
-            const std::uint32_t fg = pack(text_palette[attr & 15]);
-            const std::uint32_t bg = pack(text_palette[(attr >> 4) & 7]);
+            const std::uint32_t fg = pixels::packed(text_palette[attr & 15]);
+            const std::uint32_t bg = pixels::packed(text_palette[(attr >> 4) & 7]);
             for (int line = 0; line < cell_h; ++line) {
                 const std::uint8_t bits = font[ch * cell_h + line];
                 std::uint32_t* dst = &out.pixels[(row * cell_h + line) * out.width + col * cell_w];

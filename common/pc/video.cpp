@@ -110,7 +110,7 @@ void Video::scroll_up() {
 Frame Video::frame() const {
     return Frame{mode_, std::span<const std::uint8_t, frame_bytes>(pixels_),
                  std::span<const std::uint8_t, text_bytes>(text_),
-                 std::span<const Rgb, 256>(palette_), generation_};
+                 std::span<const pixels::Rgb, 256>(palette_), generation_};
 }
 
 }  // namespace pc

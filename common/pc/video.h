@@ -48,7 +48,7 @@ public:
     Frame frame() const;
     const std::array<std::uint8_t, frame_bytes>& pixels() const { return pixels_; }
     const std::array<std::uint8_t, text_bytes>& text() const { return text_; }
-    const std::array<Rgb, 256>& palette() const { return palette_; }
+    const std::array<pixels::Rgb, 256>& palette() const { return palette_; }
 
 private:
     void put_char(std::uint8_t c, std::uint8_t attribute, bool keep_attribute);
@@ -59,7 +59,7 @@ private:
     VideoMode mode_ = VideoMode::text80x25;
     std::array<std::uint8_t, frame_bytes> pixels_{};
     std::array<std::uint8_t, text_bytes> text_{};
-    std::array<Rgb, 256> palette_{};
+    std::array<pixels::Rgb, 256> palette_{};
     int col_ = 0, row_ = 0;  // from 0
     std::uint64_t generation_ = 1;
 };

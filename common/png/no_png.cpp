@@ -23,11 +23,11 @@ Picture not_read() {
 
 }  // namespace
 
-bool write_indexed(std::FILE*, int, int, std::span<const std::uint8_t>, std::span<const pc::Rgb, 256>, bool,
+bool write_indexed(std::FILE*, int, int, std::span<const std::uint8_t>, std::span<const pixels::Rgb, 256>, bool,
                    std::optional<std::uint8_t>) {
     return not_built();
 }
-bool write_frame(std::FILE*, const pc::Frame&, bool) { return not_built(); }
+bool write_rgb(std::FILE*, const pixels::Image&) { return not_built(); }
 
 Picture read_png(std::span<const std::uint8_t>, const SizeCheck&) { return not_read(); }
 Picture read_png_file(const std::filesystem::path&, std::uintmax_t, const SizeCheck&) { return not_read(); }

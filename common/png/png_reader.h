@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "pc/frame.h"
+#include "pixels/pixels.h"
 
 namespace pngio {
 
@@ -19,7 +19,7 @@ struct Picture {
     int height = 0;
     int bit_depth = 0;     // as the file has it
     int colour_type = -1;  // as the file has it: 3 is a palette picture
-    std::vector<pc::Rgb> palette;  // the PLTE chunk, when there is one
+    std::vector<pixels::Rgb> palette;  // the PLTE chunk, when there is one
     std::vector<std::uint8_t> palette_alpha;  // a palette picture's tRNS chunk: the first entries' alpha
     bool has_phys = false;         // a pHYs chunk, which gives the pixels' shape
     std::uint32_t phys_x = 0, phys_y = 0;

@@ -12,7 +12,7 @@ namespace {
 
 // libpng reports errors by longjmp; everything that owns memory is set up before it can jump.
 bool write_png(std::FILE* stream, int width, int height, int colour_type,
-               const std::vector<png_bytep>& rows, std::span<const pc::Rgb, 256>* palette,
+               const std::vector<png_bytep>& rows, std::span<const pixels::Rgb, 256>* palette,
                bool vga_aspect, std::optional<std::uint8_t> transparent = std::nullopt) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -47,41 +47,32 @@ bool write_png(std::FILE* stream, int width, int height, int colour_type,
     return std::fflush(stream) == 0;
 }
 
-std::vector<png_bytep> indexed_rows(int width, int height, std::span<const std::uint8_t> pixels) {
+std::vector<png_bytep> indexed_rows(int width, int height, std::span<const std::uint8_t> indices) {
     std::vector<png_bytep> rows(static_cast<std::size_t>(height));
     for (int y = 0; y < height; ++y)
-        rows[y] = const_cast<png_bytep>(pixels.data() + static_cast<std::size_t>(y) * width);
+        rows[y] = const_cast<png_bytep>(indices.data() + static_cast<std::size_t>(y) * width);
     return rows;
-}
-
-// A true-colour picture (0x00RRGGBB pixels).
-bool write_rgb(std::FILE* stream, const pc::Image& image) {
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(image.width) * image.height * 3);
-    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
-        bytes[3 * i] = static_cast<std::uint8_t>(image.pixels[i] >> 16);
-        bytes[3 * i + 1] = static_cast<std::uint8_t>(image.pixels[i] >> 8);
-        bytes[3 * i + 2] = static_cast<std::uint8_t>(image.pixels[i]);
-    }
-    std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
-    for (int y = 0; y < image.height; ++y) rows[y] = bytes.data() + static_cast<std::size_t>(y) * image.width * 3;
-    return write_png(stream, image.width, image.height, PNG_COLOR_TYPE_RGB, rows, nullptr, false);
 }
 
 }  // namespace
 
-bool write_indexed(std::FILE* stream, int width, int height, std::span<const std::uint8_t> pixels,
-                   std::span<const pc::Rgb, 256> palette, bool vga_aspect, std::optional<std::uint8_t> transparent) {
-    return write_png(stream, width, height, PNG_COLOR_TYPE_PALETTE, indexed_rows(width, height, pixels), &palette,
+bool write_indexed(std::FILE* stream, int width, int height, std::span<const std::uint8_t> indices,
+                   std::span<const pixels::Rgb, 256> palette, bool vga_aspect, std::optional<std::uint8_t> transparent) {
+    return write_png(stream, width, height, PNG_COLOR_TYPE_PALETTE, indexed_rows(width, height, indices), &palette,
                      vga_aspect, transparent);
 }
 
-bool write_frame(std::FILE* stream, const pc::Frame& frame, bool vga_aspect) {
-    if (frame.mode == pc::VideoMode::graphics320x200)
-        return write_indexed(stream, pc::graphics_width, pc::graphics_height, frame.pixels,
-                             frame.palette, vga_aspect);
-    pc::Image image;
-    pc::render(frame, image);
-    return write_rgb(stream, image);
+bool write_rgb(std::FILE* stream, const pixels::Image& image) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(image.width) * image.height * 3);
+    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+        const pixels::Rgb c = pixels::unpacked(image.pixels[i]);
+        bytes[3 * i] = c.r;
+        bytes[3 * i + 1] = c.g;
+        bytes[3 * i + 2] = c.b;
+    }
+    std::vector<png_bytep> rows(static_cast<std::size_t>(image.height));
+    for (int y = 0; y < image.height; ++y) rows[y] = bytes.data() + static_cast<std::size_t>(y) * image.width * 3;
+    return write_png(stream, image.width, image.height, PNG_COLOR_TYPE_RGB, rows, nullptr, false);
 }
 
 }  // namespace pngio

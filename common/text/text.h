@@ -1,6 +1,7 @@
 #pragma once
 // The screen and console module shared by the editor and the players: mode switches with their
-// messages, the editor's banner and help screen, and the wait for the vertical retrace.
+// messages, the editor's banner and help screen, and the wait for the vertical retrace. It is
+// the programs' own code, in their dialect, and lives in common/ only because all three link it.
 
 void Init_Mode();
 void Close_Mode();

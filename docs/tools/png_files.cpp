@@ -24,7 +24,7 @@ std::optional<Picture> read_rgb(const std::string& path) {
             std::uint8_t* out = p.at(x, y);
             if (png.indexed()) {
                 const std::uint8_t i = png.at(x, y);
-                const pc::Rgb c = i < png.palette.size() ? png.palette[i] : pc::Rgb{};
+                const pixels::Rgb c = i < png.palette.size() ? png.palette[i] : pixels::Rgb{};
                 out[0] = c.r, out[1] = c.g, out[2] = c.b;
                 continue;
             }

@@ -125,7 +125,7 @@ std::vector<std::uint32_t> graphics_picture(const std::vector<std::uint8_t>& dum
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const std::uint8_t i = dump[static_cast<std::size_t>(y / 2) * 320 + x / 2];
-            const pc::Rgb c = shot.palette.at(i);
+            const pixels::Rgb c = shot.palette.at(i);
             out[static_cast<std::size_t>(y) * width + x] = (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
         }
     return out;
@@ -257,7 +257,7 @@ TEST(Capture, FollowsTheEditorFromTextModeIntoGraphicsAndBack) {
     EXPECT_NE(last.pixels, editor_picture);
     std::vector<std::uint32_t> text_colours;
     for (int i = 0; i < 16; ++i) {
-        const pc::Rgb c = pc::text_colour(i);
+        const pixels::Rgb c = pc::text_colour(i);
         text_colours.push_back((std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b);
     }
     bool only_text_colours = true, lit = false;
@@ -291,7 +291,7 @@ TEST(Capture, OfTwoPicturesWithinOneTickTheLaterStays) {
     std::array<std::uint8_t, pc::frame_bytes> black{}, red{};
     red.fill(1);
     const std::array<std::uint8_t, pc::text_bytes> text{};
-    std::array<pc::Rgb, 256> palette{};
+    std::array<pixels::Rgb, 256> palette{};
     palette[1] = {255, 0, 0};
     const pc::Frame dark{pc::VideoMode::graphics320x200, black, text, palette, 1};
     const pc::Frame lit{pc::VideoMode::graphics320x200, red, text, palette, 2};

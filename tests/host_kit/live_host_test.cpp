@@ -60,7 +60,7 @@ public:
         now = std::max(now, to);
         pump();
     }
-    void show(pc::Image& picture) override {
+    void show(pixels::Image& picture) override {
         shown.push_back(now);
         shown_black.push_back(std::all_of(picture.pixels.begin(), picture.pixels.end(), [](std::uint32_t p) { return p == 0; }));
     }

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "host_kit/picture.h"
+#include "pc/render.h"
 #include "pc/video.h"
 
 using host_kit::Picture;
@@ -27,7 +28,7 @@ private:
     pc::Video video_;
 };
 
-std::uint32_t at(const pc::Image& image, int x, int y) { return image.pixels[static_cast<std::size_t>(y) * image.width + x]; }
+std::uint32_t at(const pixels::Image& image, int x, int y) { return image.pixels[static_cast<std::size_t>(y) * image.width + x]; }
 
 }  // namespace
 
@@ -36,12 +37,12 @@ TEST(Picture, ACursorInEveryOtherFrameStandsStill) {
     Picture p;
     p.add(10, f.make(0, false));
     p.add(11, f.make(0, true));
-    const Picture::Key shown = p.key();
+    const Picture::Identity shown = p.identity();
     for (std::uint64_t frame = 12; frame < 20; ++frame) {
         p.add(frame, f.make(0, frame % 2 == 1));
-        EXPECT_EQ(p.key(), shown) << "frame " << frame;
+        EXPECT_EQ(p.identity(), shown) << "frame " << frame;
     }
-    pc::Image image;
+    pixels::Image image;
     p.compose(image);
     // Half the light of colour 11 (0x55FFFF) on black, in linear light, and black around it.
     EXPECT_EQ(at(image, 160, 100), 0x3CBCBCu);
@@ -52,10 +53,10 @@ TEST(Picture, AStillPictureKeepsItsExactColours) {
     Frames f;
     Picture p;
     p.add(0, f.make(0, true));
-    const Picture::Key first = p.key();
+    const Picture::Identity first = p.identity();
     p.add(1, f.make(0, true));
-    EXPECT_EQ(p.key(), first);
-    pc::Image composed, rendered;
+    EXPECT_EQ(p.identity(), first);
+    pixels::Image composed, rendered;
     p.compose(composed);
     pc::render(f.video().frame(), rendered);
     EXPECT_EQ(composed.pixels, rendered.pixels);
@@ -66,12 +67,12 @@ TEST(Picture, AChangeShowsBlendedForOneFrameThenAlone) {
     Picture p;
     p.add(0, f.make(0, false));
     p.add(1, f.make(15, false));  // white
-    const Picture::Key changing = p.key();
-    pc::Image image;
+    const Picture::Identity changing = p.identity();
+    pixels::Image image;
     p.compose(image);
     EXPECT_EQ(at(image, 5, 5), host_kit::blend_pixels(0xFFFFFF, 0));
     p.add(2, f.make(15, false));
-    EXPECT_NE(p.key(), changing);
+    EXPECT_NE(p.identity(), changing);
     p.compose(image);
     EXPECT_EQ(at(image, 5, 5), 0xFFFFFFu);
 }
@@ -81,7 +82,7 @@ TEST(Picture, AfterAGapOrAModeSwitchTheNewestFrameStandsAlone) {
     Picture p;
     p.add(0, f.make(0, false));
     p.add(5, f.make(15, false));  // frames 1..4 went by unseen
-    pc::Image image;
+    pixels::Image image;
     p.compose(image);
     EXPECT_EQ(at(image, 5, 5), 0xFFFFFFu);
 

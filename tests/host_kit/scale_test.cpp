@@ -19,8 +19,8 @@ struct Buffer {
     PixelBuffer view;
 };
 
-pc::Image numbered(int w, int h) {
-    pc::Image image{w, h, {}};
+pixels::Image numbered(int w, int h) {
+    pixels::Image image{w, h, {}};
     for (int i = 0; i < w * h; ++i) image.pixels.push_back(static_cast<std::uint32_t>(i));
     return image;
 }
@@ -62,7 +62,7 @@ TEST(Scale, AnUnevenFactorShowsEveryColumnAndLineInOrder) {
 
 TEST(Scale, ClipsToTheBufferAndPlacesTheChannels) {
     Buffer b(2, 2, {0, 8, 16});  // a buffer that keeps blue highest
-    pc::Image image{2, 2, {0x112233, 0x445566, 0x778899, 0xAABBCC}};
+    pixels::Image image{2, 2, {0x112233, 0x445566, 0x778899, 0xAABBCC}};
     std::vector<int> columns;
     host_kit::scale_into(image, b.view, {-2, -2, 4, 4}, columns);  // only the last source pixel is inside
     EXPECT_EQ(b.at(0, 0), 0xCCBBAAu);

@@ -92,10 +92,10 @@ TEST_F(ConsoleTest, WritesPastThePictureLandNowhere) {
 TEST_F(ConsoleTest, DefaultPaletteIsShownInEightBits) {
     set_mode(0x13);
     const auto& p = m().video().palette();
-    EXPECT_EQ(p[0], (pc::Rgb{0, 0, 0}));
-    EXPECT_EQ(p[1], (pc::Rgb{0, 0, 170}));   // 42 of 63
-    EXPECT_EQ(p[11], (pc::Rgb{85, 255, 255}));
-    EXPECT_EQ(p[24], (pc::Rgb{113, 113, 113}));  // grey ramp: 28 of 63
+    EXPECT_EQ(p[0], (pixels::Rgb{0, 0, 0}));
+    EXPECT_EQ(p[1], (pixels::Rgb{0, 0, 170}));   // 42 of 63
+    EXPECT_EQ(p[11], (pixels::Rgb{85, 255, 255}));
+    EXPECT_EQ(p[24], (pixels::Rgb{113, 113, 113}));  // grey ramp: 28 of 63
 }
 
 // Every entry against the table of the BIOS palette the tests carry.
@@ -160,12 +160,12 @@ TEST_F(ConsoleTest, FarHeapRefusesWhatDoesNotFit) {
 TEST(Render, TextModeUsesTheAttributeColours) {
     std::array<std::uint8_t, pc::frame_bytes> pixels{};
     std::array<std::uint8_t, pc::text_bytes> text{};
-    std::array<pc::Rgb, 256> palette{};
+    std::array<pixels::Rgb, 256> palette{};
     for (int i = 0; i < pc::text_bytes; i += 2) {
         text[i] = 0xDB;  // full block
         text[i + 1] = 4;
     }
-    pc::Image image;
+    pixels::Image image;
     pc::render({pc::VideoMode::text80x25, pixels, text, palette, 1}, image);
     ASSERT_EQ(image.width, 640);
     ASSERT_EQ(image.height, 400);

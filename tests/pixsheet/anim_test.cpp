@@ -112,8 +112,8 @@ TEST(PixsheetAnim, WebpIsLosslessWithMillisecondDelaysAndAlphaForTheTransparentI
                     const bool clear = transparent && index == 0;
                     ASSERT_EQ(rgba[3], clear ? 0 : 255) << f << " " << x << "," << y;
                     if (clear) continue;
-                    const pc::Rgb c = vga_palette()[index];
-                    ASSERT_EQ(pc::Rgb(rgba[0], rgba[1], rgba[2]), c) << f << " " << x << "," << y;
+                    const pixels::Rgb c = vga_palette()[index];
+                    ASSERT_EQ(pixels::Rgb(rgba[0], rgba[1], rgba[2]), c) << f << " " << x << "," << y;
                 }
     }
 }

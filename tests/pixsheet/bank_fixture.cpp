@@ -56,9 +56,9 @@ std::vector<std::uint8_t> dat_bytes(const std::array<bool, 100>& flags) {
     return bank.dat_image();
 }
 
-const std::vector<pc::Rgb>& vga_palette() {
-    static const std::vector<pc::Rgb> palette = [] {
-        std::vector<pc::Rgb> p;
+const std::vector<pixels::Rgb>& vga_palette() {
+    static const std::vector<pixels::Rgb> palette = [] {
+        std::vector<pixels::Rgb> p;
         for (const auto& c : pc::default_palette_dac())
             p.push_back({pc::dac_to_8bit(c.r), pc::dac_to_8bit(c.g), pc::dac_to_8bit(c.b)});
         return p;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bankfile/bankfile.h"
-#include "pc/frame.h"
+#include "pixels/pixels.h"
 
 namespace pixsheet_test {
 
@@ -33,6 +33,6 @@ inline MapCells fresh_map() { return bankfile::Map::fresh(); }
 inline std::string map_text(const MapCells& cells, const char* line_end = "\n") { return cells.text(line_end); }
 
 // The default VGA palette at 8 bits a channel, as a PNG should carry it.
-const std::vector<pc::Rgb>& vga_palette();
+const std::vector<pixels::Rgb>& vga_palette();
 
 }  // namespace pixsheet_test

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 TEST(PixsheetColour, OklabOfTheSrgbPrimariesIsThePublishedOne) {
     struct Case {
-        pc::Rgb rgb;
+        pixels::Rgb rgb;
         double l, a, b;
     };
     const Case cases[] = {
@@ -36,7 +36,7 @@ TEST(PixsheetColour, OklabOfTheSrgbPrimariesIsThePublishedOne) {
 }
 
 struct Nearest {
-    pc::Rgb colour;
+    pixels::Rgb colour;
     int index;
     const char* why;
 };
@@ -76,7 +76,7 @@ TEST(PixsheetImport, TrueColourSheetsMapToTheNearestColourAndCountTheChanges) {
     std::vector<std::uint16_t> samples;
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 160; ++x) {
-            const pc::Rgb c = nearest_cases[x / 16].colour;
+            const pixels::Rgb c = nearest_cases[x / 16].colour;
             samples.insert(samples.end(), {c.r, c.g, c.b});
         }
     write_png(dir / "true.png", 160, 16, PNG_COLOR_TYPE_RGB, 8, samples);

@@ -47,9 +47,9 @@ TEST(PhaserAtlas, DrawsFramesAsTheObjectsAre) {
                 for (int x = 0; x < side; ++x) {
                     const std::uint8_t index = objects[shown[f]][(y / scale) * 16 + x / scale];
                     // Colour 0 is the see-through one: the background shows; black 16 does not.
-                    const pc::Rgb expected = index == 0 ? pc::Rgb{1, 2, 3} : vga_palette()[index];
+                    const pixels::Rgb expected = index == 0 ? pixels::Rgb{1, 2, 3} : vga_palette()[index];
                     const std::uint8_t* p = &rgba[(static_cast<std::size_t>(row * cell + y) * width + f * cell + x) * 4];
-                    if (pc::Rgb(p[0], p[1], p[2]) == expected && p[3] == 255) continue;
+                    if (pixels::Rgb(p[0], p[1], p[2]) == expected && p[3] == 255) continue;
                     if (++mismatches < 5)
                         ADD_FAILURE() << (row == 0 ? "array" : "hash") << " frame " << shown[f] << " pixel " << x << "," << y
                                       << " index " << int(index) << ": " << int(p[0]) << " " << int(p[1]) << " " << int(p[2]);

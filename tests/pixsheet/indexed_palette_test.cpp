@@ -48,7 +48,7 @@ TEST(PixsheetImportPalette, AShortReorderedPaletteIsReadByItsColours) {
         sheet[p] = static_cast<std::uint16_t>(used[j]);
         rewritten[p] = static_cast<std::uint16_t>(used.size() - 1 - j);  // the palette turned round
     }
-    std::vector<pc::Rgb> palette;
+    std::vector<pixels::Rgb> palette;
     for (auto it = used.rbegin(); it != used.rend(); ++it) palette.push_back(vga_palette()[*it]);
 
     const fs::path dir = testing_support::fresh_dir();
@@ -64,7 +64,7 @@ TEST(PixsheetImportPalette, TheIndicesAreKeptWhenEveryUsedIndexHasItsDefaultColo
     // black) keep the index they were drawn with, which matching by colour would not.
     std::vector<std::uint16_t> sheet(160 * 160);
     for (std::size_t p = 0; p < sheet.size(); ++p) sheet[p] = static_cast<std::uint16_t>(p % 200);
-    std::vector<pc::Rgb> palette = vga_palette();
+    std::vector<pixels::Rgb> palette = vga_palette();
     for (int i = 200; i < 256; ++i) palette[i] = {1, 2, 3};
     const fs::path dir = testing_support::fresh_dir();
     write_png(dir / "sheet.png", 160, 160, PNG_COLOR_TYPE_PALETTE, 8, sheet, palette);
@@ -85,7 +85,7 @@ TEST(PixsheetImportPalette, OneUsedEntryOffTheDefaultSendsTheWholeSheetByColourA
     }
     std::vector<std::uint8_t> plte, trns(8, 255);
     for (int i = 0; i < 256; ++i) {
-        pc::Rgb c = vga_palette()[i];
+        pixels::Rgb c = vga_palette()[i];
         if (i == 40) c = vga_palette()[4];
         if (i == 100) c.r = static_cast<std::uint8_t>(c.r ^ 4);
         plte.insert(plte.end(), {c.r, c.g, c.b});

@@ -17,7 +17,7 @@ namespace pixsheet_test {
 namespace fs = std::filesystem;
 
 void write_png(const fs::path& path, int width, int height, int colour_type, int bit_depth,
-               const std::vector<std::uint16_t>& samples, const std::vector<pc::Rgb>& palette, bool interlaced) {
+               const std::vector<std::uint16_t>& samples, const std::vector<pixels::Rgb>& palette, bool interlaced) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file) return;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "pc/frame.h"
+#include "pixels/pixels.h"
 #include "png/png_reader.h"
 
 namespace pixsheet_test {
@@ -19,7 +19,7 @@ inline PngFile read_png(const std::filesystem::path& path) { return pngio::read_
 // Samples row by row, channels interleaved; 16-bit samples for bit_depth 16, else 0..255 (or
 // indices below 2^bit_depth for a palette picture).
 void write_png(const std::filesystem::path& path, int width, int height, int colour_type, int bit_depth,
-               const std::vector<std::uint16_t>& samples, const std::vector<pc::Rgb>& palette = {},
+               const std::vector<std::uint16_t>& samples, const std::vector<pixels::Rgb>& palette = {},
                bool interlaced = false);
 
 // A PNG put together chunk by chunk, for files that libpng would refuse to write.
@@ -34,7 +34,7 @@ struct GifFile {
     bool ok = false;
     int width = 0, height = 0;
     int aspect_byte = 0;
-    std::vector<pc::Rgb> colours;
+    std::vector<pixels::Rgb> colours;
     std::vector<std::vector<std::uint8_t>> frames;  // each width x height
     std::vector<int> delays_cs;                    // -1 for a frame without a delay
     std::vector<int> transparent;                  // each frame's see-through index, -1 for none

@@ -150,7 +150,7 @@ TEST(PngBounds, ImageDataPastWhatThePictureHoldsIsRefused) {
         const int channels = k.colour_type == 2 ? 3 : k.colour_type == 4 ? 2 : k.colour_type == 6 ? 4 : 1;
         std::vector<std::uint16_t> samples(static_cast<std::size_t>(k.width) * k.height * channels);
         for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::uint16_t>(i % (1u << k.bit_depth));
-        const std::vector<pc::Rgb> palette(k.colour_type == 3 ? 16 : 0);
+        const std::vector<pixels::Rgb> palette(k.colour_type == 3 ? 16 : 0);
         write_png(dir / "kind.png", k.width, k.height, k.colour_type, k.bit_depth, samples, palette, k.interlaced);
         const pngio::Picture picture = pngio::read_png(read_bytes(dir / "kind.png"));
         EXPECT_TRUE(picture.ok) << picture.error;

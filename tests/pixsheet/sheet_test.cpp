@@ -226,7 +226,7 @@ TEST(PixsheetImport, IndexedSheetsOfLowBitDepthsAndShortPalettesKeepTheirIndices
     const fs::path dir = testing_support::fresh_dir();
     std::vector<std::uint16_t> indices(32 * 16);
     for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<std::uint16_t>(i % 7 == 0 ? 0 : i % 16);
-    const std::vector<pc::Rgb> sixteen(vga_palette().begin(), vga_palette().begin() + 16);
+    const std::vector<pixels::Rgb> sixteen(vga_palette().begin(), vga_palette().begin() + 16);
     write_png(dir / "four.png", 32, 16, PNG_COLOR_TYPE_PALETTE, 4, indices, sixteen);
     const ToolRun run = run_pixsheet(dir, {"import", "four.png", "four"});
     ASSERT_EQ(run.status, 0) << run.err;

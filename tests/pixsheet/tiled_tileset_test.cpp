@@ -65,7 +65,7 @@ TEST(TiledTileset, AnExternalTilesetDrawsAsTheEmbeddedOne) {
                 // Tiled's trans is a colour: every black index (0, 16, 248..255) goes with it.
                 const bool clear = empty || (transparent && vga_palette()[index] == vga_palette()[0]);
                 const bool ok = clear ? rgba[3] == 0
-                                      : rgba[3] == 255 && pc::Rgb(rgba[0], rgba[1], rgba[2]) == vga_palette()[index];
+                                      : rgba[3] == 255 && pixels::Rgb(rgba[0], rgba[1], rgba[2]) == vga_palette()[index];
                 if (!ok && ++mismatches < 5) ADD_FAILURE() << "pixel " << x << "," << y << " index " << int(index);
             }
         EXPECT_EQ(mismatches, 0);

@@ -20,7 +20,7 @@ using namespace std::chrono_literals;
 namespace {
 
 // The picture as a window of `size` must show it: scaled into its 4:3 place, black around it.
-std::vector<std::uint32_t> fitted(const pc::Image& picture, host_kit::Size size) {
+std::vector<std::uint32_t> fitted(const pixels::Image& picture, host_kit::Size size) {
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size.w) * size.h);
     const host_kit::PixelBuffer buffer{reinterpret_cast<std::uint8_t*>(pixels.data()), size.w * 4, size, {}};
     const host_kit::Rect place = host_kit::viewport(size, {picture.width, picture.height}, host_kit::Aspect::monitor);
@@ -30,8 +30,8 @@ std::vector<std::uint32_t> fitted(const pc::Image& picture, host_kit::Size size)
     return pixels;
 }
 
-pc::Image image_of(const pngio::Picture& png) {
-    pc::Image image{png.width, png.height, std::vector<std::uint32_t>(static_cast<std::size_t>(png.width) * png.height)};
+pixels::Image image_of(const pngio::Picture& png) {
+    pixels::Image image{png.width, png.height, std::vector<std::uint32_t>(static_cast<std::size_t>(png.width) * png.height)};
     for (std::size_t i = 0; i < image.pixels.size(); ++i)
         image.pixels[i] = std::uint32_t{png.pixels[4 * i]} << 16 | std::uint32_t{png.pixels[4 * i + 1]} << 8 | png.pixels[4 * i + 2];
     return image;
@@ -70,7 +70,7 @@ TEST_P(FullScreen, ThePictureAlwaysFitsTheWindowsRealSize) {
         shot = pngio::read_png_file(dir / "pixane-0001.png");
     ASSERT_TRUE(shot.ok) << shot.error;
     ASSERT_FALSE(shot.indexed());
-    const pc::Image banner = image_of(shot);
+    const pixels::Image banner = image_of(shot);
 
     // Each step is a key or a resize; then the window settles at some size, and must show the
     // banner fitted to that size.

@@ -12,8 +12,7 @@ moving_picture::Shape shape_of(const IndexedImage& picture, std::optional<std::u
     shape.width = picture.width;
     shape.height = picture.height;
     shape.gif_aspect_byte = moving_picture::gif_aspect_5_6;
-    for (const pc::Rgb& c : default_palette())
-        shape.palette.push_back((std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b);
+    for (const pixels::Rgb& c : default_palette()) shape.palette.push_back(pixels::packed(c));
     shape.transparent = transparent;
     return shape;
 }

@@ -18,7 +18,7 @@ double squared(const Oklab& x, const Oklab& y) {
 
 }  // namespace
 
-Oklab to_oklab(pc::Rgb colour) {
+Oklab to_oklab(pixels::Rgb colour) {
     const double r = linear(colour.r), g = linear(colour.g), b = linear(colour.b);
     const double l = std::cbrt(0.4122214708 * r + 0.5363325363 * g + 0.0514459929 * b);
     const double m = std::cbrt(0.2119034982 * r + 0.6806995451 * g + 0.1073969566 * b);
@@ -32,8 +32,8 @@ ColourMatcher::ColourMatcher(const Palette& palette) {
     for (std::size_t i = 0; i < palette.size(); ++i) lab_[i] = to_oklab(palette[i]);
 }
 
-std::uint8_t ColourMatcher::nearest(pc::Rgb colour) {
-    const std::uint32_t key = (std::uint32_t{colour.r} << 16) | (std::uint32_t{colour.g} << 8) | colour.b;
+std::uint8_t ColourMatcher::nearest(pixels::Rgb colour) {
+    const std::uint32_t key = pixels::packed(colour);
     if (const auto it = seen_.find(key); it != seen_.end()) return it->second;
     // Twins in the palette have the same distance; the strict comparison keeps the lowest.
     const Oklab lab = to_oklab(colour);

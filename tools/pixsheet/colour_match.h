@@ -12,12 +12,12 @@ namespace pixsheet {
 struct Oklab {
     double l, a, b;
 };
-Oklab to_oklab(pc::Rgb colour);
+Oklab to_oklab(pixels::Rgb colour);
 
 class ColourMatcher {
 public:
     explicit ColourMatcher(const Palette& palette);
-    std::uint8_t nearest(pc::Rgb colour);
+    std::uint8_t nearest(pixels::Rgb colour);
 
 private:
     std::array<Oklab, 256> lab_{};

@@ -93,13 +93,13 @@ bool has_default_colours(const SheetPicture& picture, const std::vector<std::siz
 
 // The colour a viewer shows for a pixel, laid over black; an index past the end of the palette
 // is shown black, as most viewers show it.
-pc::Rgb shown_colour(const SheetPicture& picture, std::size_t at) {
+pixels::Rgb shown_colour(const SheetPicture& picture, std::size_t at) {
     if (!picture.indexed) return picture.colours[at];
     const std::uint8_t index = picture.indices[at];
     if (index >= picture.palette.size()) return {0, 0, 0};
     const std::uint8_t alpha = picture.alpha[index];
     const auto over_black = [alpha](std::uint8_t c) { return static_cast<std::uint8_t>((c * alpha + 127) / 255); };
-    const pc::Rgb& c = picture.palette[index];
+    const pixels::Rgb& c = picture.palette[index];
     return {over_black(c.r), over_black(c.g), over_black(c.b)};
 }
 
@@ -154,7 +154,7 @@ void import_sheet(const CommandLine& line) {
             pixel = picture.indices[read[n]];
             continue;
         }
-        const pc::Rgb colour = shown_colour(picture, read[n]);
+        const pixels::Rgb colour = shown_colour(picture, read[n]);
         pixel = matcher.nearest(colour);
         if (!(default_palette()[pixel] == colour)) ++changed;
     }

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/frame.h"
+#include "pixels/pixels.h"
 
 namespace pixsheet {
 
-using Palette = std::array<pc::Rgb, 256>;
+using Palette = std::array<pixels::Rgb, 256>;
 
 // The VGA BIOS's mode 0x13 palette as a PNG or GIF shows it (8 bits a channel).
 const Palette& default_palette();

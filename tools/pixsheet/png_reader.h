@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "pc/frame.h"
+#include "pixels/pixels.h"
 #include "sheet.h"
 
 namespace pixsheet {
@@ -20,9 +20,9 @@ struct SheetPicture {
     SheetLayout layout;
     bool indexed = false;
     std::vector<std::uint8_t> indices;  // when indexed
-    std::vector<pc::Rgb> palette;       // when indexed: PLTE, as many entries as it has
+    std::vector<pixels::Rgb> palette;       // when indexed: PLTE, as many entries as it has
     std::vector<std::uint8_t> alpha;    // when indexed: per palette entry, 255 where tRNS says nothing
-    std::vector<pc::Rgb> colours;       // when not
+    std::vector<pixels::Rgb> colours;       // when not
 };
 
 // The size is checked before the pixels are decoded: a sheet's layout must fit it (sheet_layout,

@@ -30,7 +30,7 @@ bool xml_can_hold(std::string_view text);
 struct Tileset {
     std::string_view name;
     std::string_view image;
-    std::optional<pc::Rgb> trans;
+    std::optional<pixels::Rgb> trans;
 };
 
 // An orthogonal 100 x 50 map of 16 x 16 tiles with one CSV layer, and the tileset, first gid 1:
