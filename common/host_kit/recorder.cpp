@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 
 #include "file_commit/output_file.h"
 
@@ -19,6 +20,15 @@ std::string script_time(std::uint64_t t_ns) {
     std::snprintf(text, sizeof text, "%llu.%06llu", static_cast<unsigned long long>(t_ns / ms_ns),
                   static_cast<unsigned long long>(t_ns % ms_ns));
     return text;
+}
+
+std::string recording_comment(const std::string& program, const std::string& host, const char* keys) {
+    char date[64] = "";
+    const std::time_t now = std::time(nullptr);
+    std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S %Z", std::localtime(&now));
+    return program + " recorded by " + host + " on " + date + "; PIXANE_KEYS" +
+           (keys != nullptr ? std::string("=") + keys : std::string(" unset")) +
+           "; replay with PIXANE_HOST=headless PIXANE_SCRIPT=this-file " + program;
 }
 
 std::unique_ptr<Recorder> Recorder::open(const std::filesystem::path& path, const std::string& comment,
@@ -106,6 +116,11 @@ void Recorder::pulled_up(std::uint64_t t_ns) {
 
 void Recorder::end(std::uint64_t t_ns, int status) {
     note("the program ended with status " + std::to_string(status));
+    at(t_ns);
+}
+
+void Recorder::stop(std::uint64_t t_ns) {
+    note("the recording was stopped here, the program going on: a replay ends 1000 ms later with status 3");
     at(t_ns);
 }
 

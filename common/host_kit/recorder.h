@@ -38,6 +38,9 @@ public:
     void pulled_up(std::uint64_t t_ns) override;
     // The script runs on until then, and says what status the program ended with.
     void end(std::uint64_t t_ns, int status) override;
+    // The recording ends at `t_ns` while the program goes on (the page's Stop): the script runs
+    // until then, and says so.
+    void stop(std::uint64_t t_ns);
     // A comment line.
     void note(const std::string& text);
 
@@ -64,5 +67,9 @@ private:
 
 // The `at` a script writes for a time: milliseconds with six decimals, exact to the nanosecond.
 std::string script_time(std::uint64_t t_ns);
+
+// The first line of a recording: what played it (`host`: "the window host"), when, the key list
+// that decided what the keys were (none: unset), and how to replay it.
+std::string recording_comment(const std::string& program, const std::string& host, const char* keys);
 
 }  // namespace host_kit

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <utility>
@@ -81,17 +80,6 @@ int no_window(const char* program, const std::string& why) {
     return 1;
 }
 
-// The first line of a recording: what played it, with the settings a replay depends on.
-std::string recording_comment(const char* program) {
-    char date[64] = "";
-    const std::time_t now = std::time(nullptr);
-    std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S %Z", std::localtime(&now));
-    const char* keys = std::getenv("PIXANE_KEYS");
-    return std::string(program) + " recorded by the window host on " + date + "; PIXANE_KEYS" +
-           (keys != nullptr ? std::string("=") + keys : std::string(" unset")) +
-           "; replay with PIXANE_HOST=headless PIXANE_SCRIPT=this-file " + program;
-}
-
 }  // namespace
 
 int run_window(const char* program_name) {
@@ -108,7 +96,7 @@ int run_window(const char* program_name) {
     std::unique_ptr<host_kit::Recorder> recorder;
     if (const char* path = std::getenv("PIXANE_RECORD"); path != nullptr && *path != '\0') {
         std::string error;
-        recorder = host_kit::Recorder::open(path, recording_comment(program_name), error);
+        recorder = host_kit::Recorder::open(path, host_kit::recording_comment(program_name, "the window host", std::getenv("PIXANE_KEYS")), error);
         if (!recorder) {
             std::fprintf(stderr, "%s: %s\n", program_name, error.c_str());
             return 1;
