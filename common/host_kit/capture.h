@@ -29,7 +29,12 @@ public:
     // its first frame. Nothing, and `error` set to a line for the user, when it cannot.
     static std::unique_ptr<Capture> start(const std::filesystem::path& path, std::uint64_t t_ns, const pc::Frame& frame,
                                           std::string& error);
-    // What start made: the file open on `fd`, which the capture closes.
+    // As start, but the GIF's frames go to `sink` (which outlives the capture) rather than to a
+    // file: for a platform that writes the bytes itself (the page); `name` is what its file is
+    // to be called.
+    static std::unique_ptr<Capture> start_frames(const std::filesystem::path& name, moving_picture::GifFrameSink& sink,
+                                                 std::uint64_t t_ns, const pc::Frame& frame, std::string& error);
+    // What start made: the file open on `fd`, which the capture closes (none: -1).
     Capture(std::filesystem::path path, int fd, std::unique_ptr<moving_picture::Writer> writer);
     ~Capture();
     Capture(const Capture&) = delete;
