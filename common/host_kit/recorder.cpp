@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
 
 #include "file_commit/output_file.h"
 
@@ -22,10 +21,8 @@ std::string script_time(std::uint64_t t_ns) {
     return text;
 }
 
-std::string recording_comment(const std::string& program, const std::string& host, const char* keys) {
-    char date[64] = "";
-    const std::time_t now = std::time(nullptr);
-    std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S %Z", std::localtime(&now));
+std::string recording_comment(const std::string& program, const std::string& host, const std::string& date,
+                              const char* keys) {
     return program + " recorded by " + host + " on " + date + "; PIXANE_KEYS" +
            (keys != nullptr ? std::string("=") + keys : std::string(" unset")) +
            "; replay with PIXANE_HOST=headless PIXANE_SCRIPT=this-file " + program;
@@ -39,6 +36,11 @@ std::unique_ptr<Recorder> Recorder::open(const std::filesystem::path& path, cons
         error = path.string() + (errno == EISDIR ? ": cannot record into a directory" : ": cannot record here (" + why + ")");
         return nullptr;
     }
+    return on(file, path, comment, error);
+}
+
+std::unique_ptr<Recorder> Recorder::on(std::FILE* file, const std::filesystem::path& path, const std::string& comment,
+                                       std::string& error) {
     std::unique_ptr<Recorder> r(new Recorder(file, path));
     r->note(comment);
     if (!r->error().empty()) {

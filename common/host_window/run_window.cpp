@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <utility>
@@ -80,6 +81,14 @@ int no_window(const char* program, const std::string& why) {
     return 1;
 }
 
+// Now, as the first line of a recording tells it.
+std::string local_date() {
+    char date[64] = "";
+    const std::time_t now = std::time(nullptr);
+    std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S %Z", std::localtime(&now));
+    return date;
+}
+
 }  // namespace
 
 int run_window(const char* program_name) {
@@ -96,7 +105,7 @@ int run_window(const char* program_name) {
     std::unique_ptr<host_kit::Recorder> recorder;
     if (const char* path = std::getenv("PIXANE_RECORD"); path != nullptr && *path != '\0') {
         std::string error;
-        recorder = host_kit::Recorder::open(path, host_kit::recording_comment(program_name, "the window host", std::getenv("PIXANE_KEYS")), error);
+        recorder = host_kit::Recorder::open(path, host_kit::recording_comment(program_name, "the window host", local_date(), std::getenv("PIXANE_KEYS")), error);
         if (!recorder) {
             std::fprintf(stderr, "%s: %s\n", program_name, error.c_str());
             return 1;

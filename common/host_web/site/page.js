@@ -1,8 +1,12 @@
 // The page's side of the web host: the canvas, the keys and the mouse, the sound, the files, and
 // the program's start and end. The program itself (PROGRAM.js + .wasm) asks for these through
 // Module.host; see common/host_web/web_host.cpp.
-import { download, filesPanel } from './files_panel.js';
+import { filesPanel } from './files_panel.js';
 import { KeptFiles } from './kept_files.js';
+import { pageKeys } from './keys.js';
+import { pictures } from './pictures.js';
+import { recorder } from './record.js';
+import { pageRescue } from './rescue.js';
 
 {
   const boot = window.pixaneBoot;
@@ -49,16 +53,6 @@ import { KeptFiles } from './kept_files.js';
     g.putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), w, h), 0, 0);
     stats.draws++;
     if (stats.firstPictureMs === null) stats.firstPictureMs = performance.now();
-  }
-
-  function screenshot(name, rgba, w, h) {
-    const c = document.createElement('canvas');
-    c.width = w;
-    c.height = h;
-    c.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer), w, h), 0, 0);
-    const n = (Number(localStorage.getItem('pixane.screenshots')) || 0) + 1;
-    localStorage.setItem('pixane.screenshots', String(n));
-    c.toBlob((blob) => download(blob, `${name}-${String(n).padStart(4, '0')}.png`), 'image/png');
   }
 
   function toggleFullscreen() {
@@ -273,12 +267,21 @@ import { KeptFiles } from './kept_files.js';
   filesPanel(files, status);
   window.addEventListener('pagehide', () => files.flush());
   document.addEventListener('visibilitychange', () => { if (document.hidden) files.flush(); });
+  // Leaving with work unsaved: the program is woken at once to keep it (rescue.js).
+  const rescue = pageRescue(files, status, () => { post(shared.events.leave); waiting?.finish(); });
+  const shots = pictures(status);
+  const keys = pageKeys(params, program, status, () => post(shared.events.keys));
+  const record = recorder(params, program, $('record'), () => post(shared.events.recordStop));
 
   // ---- the program ----------------------------------------------------------------------------
 
   let running = false;
   const host = {
-    takeEvents, draw, screenshot, sleep,
+    takeEvents, draw, sleep,
+    ...shots, say: status,
+    keyList: keys.keyList, keysRead: keys.keysRead,
+    recording: record.recording, recorded: record.recorded,
+    unsaved: rescue.unsaved, left: rescue.left,
     fullscreen: toggleFullscreen,
     speaker: (hz, atMs) => sound.set(hz, atMs),
     wantsRetraces: params.has('retraces'),
@@ -286,6 +289,7 @@ import { KeptFiles } from './kept_files.js';
     ended(code) {
       running = false;
       stats.status = code;
+      rescue.ended();
       sound.set(0, performance.now());
       files.flush();
       // The program's last lines, as they stayed on the screen after it ended.
@@ -314,6 +318,8 @@ import { KeptFiles } from './kept_files.js';
     const M = await factory(options);
     await sharedLoaded;
     await files.mount(M.FS);
+    await rescue.recover();
+    rescue.started();
     running = true;
     M.callMain([]);
   }
@@ -323,6 +329,8 @@ import { KeptFiles } from './kept_files.js';
   }
   $('restart').onclick = restart;
   $('shot').onclick = () => { if (running) post(shared.events.screenshot); };
+  $('capture').onclick = () => { if (running) post(shared.events.capture); };
+  $('keys').onclick = () => keys.ask();
 
   function go() {
     if (window['create_' + program]) start();
