@@ -4,12 +4,12 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <array>
 #include <cstdio>
 
 #include "host_kit/speaker_wave.h"
 #include "host_kit/viewport.h"
 #include "host_web/page_events.h"
+#include "host_web/page_recording.h"
 #include "pc/render.h"
 #include "pc/timing.h"
 
@@ -26,10 +26,12 @@ EM_JS(void, web_screenshot, (const char* program, const std::uint8_t* pixels, in
                            palette ? HEAPU8.slice(palette, palette + 768) : null);
 });
 EM_JS(void, web_capture_start, (const char* program, int aspect_byte), { Module.host.captureStart(UTF8ToString(program), aspect_byte); });
-EM_JS(int, web_capture_frame, (const std::uint8_t* indices, int w, int h, const std::uint8_t* colours, int n, int delay_cs), {
-    return Module.host.captureFrame(HEAPU8.slice(indices, indices + w * h), w, h, HEAPU8.slice(colours, colours + 3 * n), delay_cs) ? 1 : 0;
+// A frame of the capture, 0x00RRGGBB pixels: the page's encoder writes the bytes, and says so
+// itself when it cannot.
+EM_JS(void, web_capture_frame, (const std::uint32_t* pixels, int w, int h, int delay_cs), {
+    Module.host.captureFrame(HEAPU32.slice(pixels >> 2, (pixels >> 2) + w * h), w, h, delay_cs);
 });
-EM_JS(int, web_capture_end, (), { return Module.host.captureEnd() ? 1 : 0; });
+EM_JS(void, web_capture_end, (), { Module.host.captureEnd(); });
 EM_JS(void, web_say, (const char* line), { Module.host.say(UTF8ToString(line)); });
 EM_JS(int, web_key_list_bytes, (), {
     const list = Module.host.keyList();
@@ -38,11 +40,6 @@ EM_JS(int, web_key_list_bytes, (), {
 EM_JS(void, web_key_list, (char* out, int size), { stringToUTF8(Module.host.keyList(), out, size); });
 EM_JS(void, web_keys_read, (const char* error), { Module.host.keysRead(UTF8ToString(error)); });
 EM_JS(int, web_wants_recording, (), { return Module.host.recording ? 1 : 0; });
-// Now, in UTC, as the first line of a recording tells it (the page's clock knows the rest).
-EM_JS(void, web_date, (char* out, int size), {
-    stringToUTF8(new Date().toISOString().slice(0, 19).replace('T', ' ') + ' UTC', out, size);
-});
-EM_JS(void, web_recorded, (const char* path), { Module.host.recorded(FS.readFile(UTF8ToString(path))); });
 EM_JS(void, web_unsaved, (int unsaved), { Module.host.unsaved(unsaved !== 0); });
 EM_JS(void, web_left, (), { Module.host.left(); });
 EM_JS(void, web_fullscreen, (), { Module.host.fullscreen(); });
@@ -68,9 +65,6 @@ constexpr std::uint64_t draw_period_ns = 16'666'667;
 constexpr std::uint64_t unsaved_check_ns = 100'000'000;
 // A program ended because its page went away ends as a hang-up ends it in a terminal: 128 + 1.
 constexpr int page_left_status = 129;
-// Where the recording is written down before the page offers it (the page's own memory, not its
-// kept files).
-constexpr char recording_path[] = "/tmp/session.script";
 // The page's timers err by a millisecond or so: a sleep may end this much before its deadline,
 // so that the errors go either way instead of adding a turn of the page's thread to most waits.
 constexpr std::uint64_t early_wake_ns = 1'000'000;
@@ -114,47 +108,14 @@ host_kit::KeyEvent key_event(const std::int32_t* e) {
 
 }  // namespace
 
-bool PageGif::frame(std::span<const std::uint32_t> pixels, int delay_cs, std::string& error) {
-    // The frame's colours, in the order they come, and each pixel as its colour's index, through
-    // a table of 1024 places (a pixel is 0x00RRGGBB: ~0 is no colour).
-    std::array<std::uint32_t, 1024> colour;
-    std::array<std::uint8_t, 1024> index;
-    colour.fill(~0u);
-    colours_.clear();
-    indices_.resize(pixels.size());
-    std::uint32_t last = ~0u;
-    std::uint8_t last_index = 0;
-    for (std::size_t i = 0; i < pixels.size(); ++i) {
-        const std::uint32_t p = pixels[i];
-        if (p != last) {
-            std::size_t at = (p * 2654435761u) >> 22;
-            while (colour[at] != p && colour[at] != ~0u) at = (at + 1) % colour.size();
-            if (colour[at] == ~0u) {
-                if (colours_.size() == 3 * 256) {
-                    error = "more than 256 colours in one frame";
-                    return false;
-                }
-                colour[at] = p;
-                index[at] = static_cast<std::uint8_t>(colours_.size() / 3);
-                colours_.insert(colours_.end(), {static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 8),
-                                                 static_cast<std::uint8_t>(p)});
-            }
-            last = p;
-            last_index = index[at];
-        }
-        indices_[i] = last_index;
-    }
-    if (web_capture_frame(indices_.data(), host_kit::capture_width, host_kit::capture_height, colours_.data(),
-                          static_cast<int>(colours_.size() / 3), delay_cs) != 0)
-        return true;
-    error = "the page could not encode the frame";
-    return false;
+bool PageGif::frame(std::span<const std::uint32_t> pixels, int delay_cs, std::string&) {
+    web_capture_frame(pixels.data(), host_kit::capture_width, host_kit::capture_height, delay_cs);
+    return true;
 }
 
-bool PageGif::end(std::string& error) {
-    if (web_capture_end() != 0) return true;
-    error = "the page could not encode the picture";
-    return false;
+bool PageGif::end(std::string&) {
+    web_capture_end();
+    return true;
 }
 
 WebHost::WebHost(std::string program)
@@ -184,28 +145,14 @@ void WebHost::read_key_list() {
 }
 
 void WebHost::start_recording() {
-    std::string error = std::string(recording_path) + ": cannot record here";
-    char date[32] = "";
-    web_date(date, sizeof date);
-    std::FILE* file = std::fopen(recording_path, "w");
-    if (file != nullptr)
-        recorder_ = host_kit::Recorder::on(
-            file, recording_path, host_kit::recording_comment(program_, "the browser page", date, keys_ ? keys_->c_str() : nullptr),
-            error);
-    if (!recorder_) {
-        web_say((program_ + ": " + error).c_str());
-        return;
-    }
-    live_.record_to(recorder_.get());
+    std::string error;
+    if (!web::start_recording(live_, program_, keys_ ? keys_->c_str() : nullptr, error)) web_say((program_ + ": " + error).c_str());
 }
 
-void WebHost::stop_recording() {
-    if (!recorder_) return;
-    live_.record_to(nullptr);
-    recorder_->stop(live_.machine_ns());
-    web_recorded(recording_path);
-    if (!recorder_->error().empty()) web_say((program_ + ": " + recorder_->error() + "; the recording stops short").c_str());
-    recorder_.reset();
+void WebHost::stop_recording(bool program_ended) {
+    std::string error;
+    end_recording(live_, program_ended, error);
+    if (!error.empty()) web_say((program_ + ": " + error + "; the recording stops short").c_str());
 }
 
 std::uint64_t WebHost::real_ns() { return page_ns(); }
@@ -216,11 +163,13 @@ void WebHost::pump() {
     const std::uint64_t t = page_ns();
     if (t - std::min(t, last_yield_ns_) >= max_run_ns) sleep_page(t, false);
     take_events();
+    if (leaving_) leave();
 }
 
 void WebHost::sleep(std::uint64_t deadline_ns, bool input_ends_it) {
     sleep_page(deadline_ns, input_ends_it);
     take_events();
+    if (leaving_) leave();
 }
 
 void WebHost::sleep_page(std::uint64_t wake_ns, bool wake_on_input) {
@@ -239,10 +188,6 @@ void WebHost::take_events() {
         for (int i = 0; i < n; ++i) handle(events + i * page_event_ints);
         if (n < events_per_take) break;
     }
-    if (leaving_) {
-        leaving_ = false;
-        leave();
-    }
 }
 
 void WebHost::tell_unsaved() {
@@ -258,6 +203,7 @@ void WebHost::tell_unsaved() {
 }
 
 void WebHost::leave() {
+    leaving_ = false;
     pc::Machine& machine = live_.machine();
     // The program's own stop handler keeps what it holds (the editor's rescue set), into the
     // page's files; with nothing unsaved, nothing is written and the program is left as it is.
@@ -289,7 +235,7 @@ void WebHost::handle(const std::int32_t* e) {
         case page_event::screenshot: host_key(host_kit::HostKey::screenshot); break;
         case page_event::capture: host_key(host_kit::HostKey::capture); break;
         case page_event::keys: read_key_list(); break;
-        case page_event::record_stop: stop_recording(); break;
+        case page_event::record_stop: stop_recording(false); break;
         case page_event::leave: leaving_ = true; break;
         default: break;
     }
@@ -372,11 +318,7 @@ int WebHost::finish(int status) {
     }
     // The program's own status, which a replay gives again.
     live_.end_recording(status);
-    if (recorder_) {
-        web_recorded(recording_path);
-        if (!recorder_->error().empty()) web_say((program_ + ": " + recorder_->error() + "; the recording stops short").c_str());
-        recorder_.reset();
-    }
+    stop_recording(true);
     return capture_failed_ ? 2 : status;
 }
 

@@ -16,21 +16,15 @@
 #include "host_kit/capture.h"
 #include "host_kit/live_host.h"
 #include "host_kit/page_keys.h"
-#include "host_kit/recorder.h"
 #include "moving_picture/moving_picture.h"
 
 namespace web {
 
-// A capture's frames to the page's GIF encoder (site/pictures.js), each as palette indices with
-// the colours it has (a VGA picture never has more than 256).
+// A capture's frames to the page's GIF encoder (site/pictures.js).
 class PageGif final : public moving_picture::GifFrameSink {
 public:
     bool frame(std::span<const std::uint32_t> pixels, int delay_cs, std::string& error) override;
     bool end(std::string& error) override;
-
-private:
-    std::vector<std::uint8_t> indices_;
-    std::vector<std::uint8_t> colours_;  // red, green, blue, one after the other
 };
 
 class WebHost final : public host_kit::LivePlatform {
@@ -57,14 +51,16 @@ private:
     // Gives the browser its thread until `wake_ns` or, with `wake_on_input`, the next event (or
     // just for a moment when that time has passed).
     void sleep_page(std::uint64_t wake_ns, bool wake_on_input);
-    // Takes the page's waiting events: they come only while the program sleeps.
+    // Takes the page's waiting events: they come only while the program sleeps. The page's
+    // leaving is carried out after them.
     void take_events();
     void handle(const std::int32_t* e);
     // Reads the page's key list (PIXANE_KEYS's pairs) and tells the page what became of it.
     void read_key_list();
-    // ?record=1: the session is written down from the program's start.
+    // ?record=1: the session is written down from the program's start (page_recording.h), and
+    // handed to the page when it is stopped or the program ends.
     void start_recording();
-    void stop_recording();
+    void stop_recording(bool program_ended);
     void toggle_capture();
     void capture_failed(const std::string& error);
     // Tells the page whether the program holds work that nothing has kept, when that may have
@@ -82,7 +78,6 @@ private:
 
     host_kit::PageRemaps remaps_;     // the page's key list
     std::optional<std::string> keys_;  // that list as the page gave it (none: no list)
-    std::unique_ptr<host_kit::Recorder> recorder_;
     PageGif gif_;
     std::unique_ptr<host_kit::Capture> capture_;
     bool capture_failed_ = false;  // a capture of this run could not be made

@@ -30,7 +30,7 @@ export function pageKeys(params, program, status, tell) {
     },
     // The Keys button.
     ask() {
-      const answer = prompt('Keys given to the program as other keys, HOST:PC pairs (=:KP+,-:KP- steps objects with = and -); empty for none:', list ?? '');
+      const answer = prompt('HOST:PC pairs (=:KP+,-:KP- steps objects with = and -), or none:', list ?? '');
       if (answer === null) return;
       list = answer.trim() || null;
       asked = true;

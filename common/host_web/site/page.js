@@ -4,7 +4,6 @@
 import { filesPanel } from './files_panel.js';
 import { KeptFiles } from './kept_files.js';
 import { pageKeys } from './keys.js';
-import { pictures } from './pictures.js';
 import { recorder } from './record.js';
 import { pageRescue } from './rescue.js';
 
@@ -269,7 +268,11 @@ import { pageRescue } from './rescue.js';
   document.addEventListener('visibilitychange', () => { if (document.hidden) files.flush(); });
   // Leaving with work unsaved: the program is woken at once to keep it (rescue.js).
   const rescue = pageRescue(files, status, () => { post(shared.events.leave); waiting?.finish(); });
-  const shots = pictures(status);
+  // F12's picture and the capture (pictures.js), fetched at the first: the calls wait for it in turn.
+  let pictures = null;
+  const shots = Object.fromEntries(['screenshot', 'captureStart', 'captureFrame', 'captureEnd'].map((f) => [f, (...a) => {
+    (pictures ??= import('./pictures.js').then((m) => m.pictures(status))).then((p) => p[f](...a));
+  }]));
   const keys = pageKeys(params, program, status, () => post(shared.events.keys));
   const record = recorder(params, program, $('record'), () => post(shared.events.recordStop));
 

@@ -1,16 +1,8 @@
 // F12's picture and the capture's moving picture, as downloads: the web host hands over what the
 // window host writes (an indexed picture with its palette, a capture's frames with their delays),
-// and well-kept encoders write the files, fetched at their first use: fast-png (png.js) and
-// gifenc.
-import { download } from './files_panel.js';
-
-// PROGRAM-NNNN.EXT, numbered on from the last of its kind this browser saved.
-export function numbered(program, kind, ext) {
-  const key = `pixane.${kind}`;
-  const n = (Number(localStorage.getItem(key)) || 0) + 1;
-  localStorage.setItem(key, String(n));
-  return `${program}-${String(n).padStart(4, '0')}.${ext}`;
-}
+// and well-kept encoders write the files: fast-png (png.js) and gifenc. The page fetches this
+// module, and it the encoders, at their first use.
+import { download, numbered } from './files_panel.js';
 
 // `status(line)` tells the user what went wrong.
 export function pictures(status) {
@@ -31,20 +23,39 @@ export function pictures(status) {
       capture = { program, aspect, chain: encoder };
       capture.chain.catch(failed('capture'));
     },
-    // A frame of palette indices, its colours (red, green, blue), shown for `delayCs` hundredths.
-    captureFrame(indices, width, height, colours, delayCs) {
-      if (!capture) return false;
-      const palette = [];
-      for (let i = 0; i < colours.length; i += 3) palette.push([colours[i], colours[i + 1], colours[i + 2]]);
+    // A frame of 0x00RRGGBB pixels, shown for `delayCs` hundredths: as palette indices with the
+    // colours it has, exactly (a VGA picture never has more than 256).
+    captureFrame(pixels, width, height, delayCs) {
+      if (!capture) return;
+      const index = new Map(), palette = [];
+      const indices = new Uint8Array(pixels.length);
+      let last = -1, lastIndex = 0;
+      for (let i = 0; i < pixels.length; i++) {
+        const p = pixels[i];
+        if (p !== last) {
+          lastIndex = index.get(p);
+          if (lastIndex === undefined) {
+            lastIndex = palette.length;
+            index.set(p, lastIndex);
+            palette.push([p >> 16 & 255, p >> 8 & 255, p & 255]);
+          }
+          last = p;
+        }
+        indices[i] = lastIndex;
+      }
+      if (palette.length > 256) {
+        status('Could not make the capture: more than 256 colours in one frame');
+        capture = null;
+        return;
+      }
       // The window's GIF keeps each frame as it is drawn over (disposal 1).
       capture.chain = capture.chain.then((gif) => {
         gif.writeFrame(indices, width, height, { palette, delay: delayCs * 10, dispose: 1 });
         return gif;
       });
-      return true;
     },
     captureEnd() {
-      if (!capture) return false;
+      if (!capture) return;
       const { program, aspect } = capture;
       capture.chain.then((gif) => {
         gif.finish();
@@ -54,7 +65,6 @@ export function pictures(status) {
         download(new Blob([bytes], { type: 'image/gif' }), numbered(program, 'captures', 'gif'));
       }).catch(failed('capture'));
       capture = null;
-      return true;
     },
   };
 }

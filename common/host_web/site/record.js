@@ -2,16 +2,12 @@
 // recording starts with the program). The web host writes it as the window's PIXANE_RECORD does,
 // a script for the headless host, and hands it over when Stop is pressed or the program ends; it
 // is offered as a download.
-import { download } from './files_panel.js';
-import { numbered } from './pictures.js';
+import { download, numbered } from './files_panel.js';
 
 // `button` the Record control; `stop()` has the web host end the recording.
 export function recorder(params, program, button, stop) {
   let recording = params.get('record') === '1';
-  const label = () => {
-    button.textContent = recording ? 'Stop recording' : 'Record';
-    button.title = recording ? 'End the recording and save it (a script for the headless host)' : 'Record the session from the program\'s start';
-  };
+  const label = () => { button.textContent = recording ? 'Stop recording' : 'Record'; };
   label();
   button.onclick = () => {
     if (recording) {

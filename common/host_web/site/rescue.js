@@ -1,10 +1,8 @@
-// Nothing lost when the page goes away. While the program holds work that nothing has kept (the
-// web host says so, asking the editor), leaving the page asks first, with the browser's own
-// question; when the page is left all the same, the program's stop handler keeps the work in the
-// page's files as the window's does on a signal (the editor's rescue set, rescue1 to rescue99).
-// The browser may not finish writing its store by then: the set is kept in a recovery record
-// too, in localStorage, which is written at once, and the next visit puts it into the store if it
-// is not there, and says so in one line. A recovery record is input (recovery.js checks it).
+// Nothing lost when the page goes away. While the program holds unsaved work (the web host asks
+// the editor), leaving asks first, with the browser's own question; left all the same, the
+// program's stop handler keeps the work among the page's files (the editor's rescue set). The
+// browser may not finish writing its store by then: the set goes into a recovery record too,
+// which localStorage keeps at once, and the next visit takes it (recovery.js checks it first).
 const recordPrefix = 'pixane.rescue:';
 const rescueFile = /^(rescue[1-9][0-9]?)\.(map|std|inf|dat)$/;
 
