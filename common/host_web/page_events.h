@@ -14,8 +14,9 @@
 //   capture            kind: the page's Capture button (a capture starts, or the one running ends)
 //   keys               kind: the page has a new key list (Module.host.keyList()) to be read
 //   record stop        kind: the page's Stop button ends the recording; the program goes on
-//   leave              kind: the page is going away: the program's work that nothing has kept
-//                      is kept now, by the program's own stop handler, and the program ends
+//   leave              kind: the page is going away: work the program holds that nothing has
+//                      kept is kept now by its own stop handler, and it ends; holding none, it
+//                      goes on, and the page is told so (Module.host.left)
 
 #include <cstdint>
 

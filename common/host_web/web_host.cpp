@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstdio>
 
 #include "host_kit/speaker_wave.h"
 #include "host_kit/viewport.h"

@@ -153,6 +153,7 @@ import { pageRescue } from './rescue.js';
   const channel = new MessageChannel();
   const clampMs = 4;
   let waiting = null;
+  let leaving = false;  // the page goes away: a sleep ends at once, in this turn (rescue.js)
   let timerLate = 0.3;  // ms, a running mean
   channel.port1.onmessage = () => waiting?.check(true);
   function sleep(deadlineMs, wakeOnInput, earlyMs) {
@@ -168,6 +169,10 @@ import { pageRescue } from './rescue.js';
         // `inTurn`: called from a message-channel turn, where a timer of any length keeps it.
         check(inTurn) {
           if (waiting !== w) return;
+          if (leaving) {
+            w.finish();
+            return;
+          }
           const now = performance.now();
           const left = deadlineMs - now;
           if (left <= earlyMs || (wakeOnInput && events.length)) {
@@ -267,7 +272,11 @@ import { pageRescue } from './rescue.js';
   window.addEventListener('pagehide', () => files.flush());
   document.addEventListener('visibilitychange', () => { if (document.hidden) files.flush(); });
   // Leaving with work unsaved: the program is woken at once to keep it (rescue.js).
-  const rescue = pageRescue(files, status, () => { post(shared.events.leave); waiting?.finish(); });
+  const rescue = pageRescue(files, status, (yes) => {
+    leaving = yes;
+    if (yes) post(shared.events.leave);
+    if (yes) waiting?.finish();
+  });
   // F12's picture and the capture (pictures.js), fetched at the first: the calls wait for it in turn.
   let pictures = null;
   const shots = Object.fromEntries(['screenshot', 'captureStart', 'captureFrame', 'captureEnd'].map((f) => [f, (...a) => {

@@ -12,8 +12,8 @@ const toBase64 = (bytes) => {
   return btoa(text);
 };
 
-// `files` the kept directory (kept_files.js), `status(line)`, `leave()` hands the web host the
-// page's leaving and wakes it.
+// `files` the kept directory (kept_files.js), `status(line)`, `leave(true)` hands the web host the
+// page's leaving and has its sleeps end at once, `leave(false)` lets them be again.
 export function pageRescue(files, status, leave) {
   let running = false;
   let unsaved = false;
@@ -29,13 +29,15 @@ export function pageRescue(files, status, leave) {
   window.addEventListener('pagehide', () => {
     if (!running || !unsaved || leaving) return;
     leaving = rescueFiles();
-    // The program's fsyncs stop waiting for the store: it keeps its work before the page is gone.
+    // The program's sleeps and fsyncs end at once: it keeps its work before the page is gone.
+    leave(true);
     files.leaving(true);
-    leave();
   });
   // Back from the browser's cache of pages: the page stays after all.
   window.addEventListener('pageshow', (e) => {
-    if (e.persisted) files.leaving(false);
+    if (!e.persisted) return;
+    leave(false);
+    files.leaving(false);
   });
 
   return {
@@ -50,6 +52,7 @@ export function pageRescue(files, status, leave) {
     // The web host: with nothing unsaved after all, the program goes on.
     left() {
       leaving = null;
+      leave(false);
       files.leaving(false);
     },
     // The program has ended; when the page is being left, the set its stop handler wrote is kept
