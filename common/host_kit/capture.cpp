@@ -19,12 +19,12 @@ std::string cannot_write_capture(const std::filesystem::path& path, const std::s
     return path.string() + ": cannot write the capture (" + why + ")";
 }
 
-// Every frame at capture size, with the 5:6 pixel of mode 0x13, which a 640 x 400 picture has too.
+// Every frame at capture size, with the 5:6 pixel.
 moving_picture::Shape capture_shape() {
     moving_picture::Shape shape;
     shape.width = capture_width;
     shape.height = capture_height;
-    shape.gif_aspect_byte = moving_picture::gif_aspect_5_6;
+    shape.gif_aspect_byte = capture_gif_aspect_byte;
     return shape;
 }
 
@@ -85,7 +85,7 @@ std::unique_ptr<Capture> Capture::start(const std::filesystem::path& path, std::
     return capture;
 }
 
-std::unique_ptr<Capture> Capture::start_frames(const std::filesystem::path& name, moving_picture::GifFrameSink& sink,
+std::unique_ptr<Capture> Capture::start_frames(const std::filesystem::path& name, CaptureFrameSink& sink,
                                                std::uint64_t t_ns, const pc::Frame& frame, std::string& error) {
     auto writer = moving_picture::start_gif_frames(capture_shape(), sink, error);
     if (!writer) {

@@ -283,7 +283,7 @@ void WebHost::toggle_capture() {
     }
     const host_kit::Picture& picture = live_.picture();
     const pc::Frame frame = picture.empty() ? live_.machine().video().frame() : picture.latest().frame();
-    web_capture_start(program_.c_str(), moving_picture::gif_aspect_5_6);
+    web_capture_start(program_.c_str(), host_kit::capture_gif_aspect_byte);
     capture_ = host_kit::Capture::start_frames(program_ + ".gif", gif_, live_.machine_ns(), frame, error);
     if (!capture_) capture_failed(error);
 }

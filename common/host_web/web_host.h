@@ -16,12 +16,11 @@
 #include "host_kit/capture.h"
 #include "host_kit/live_host.h"
 #include "host_kit/page_keys.h"
-#include "moving_picture/moving_picture.h"
 
 namespace web {
 
 // A capture's frames to the page's GIF encoder (site/pictures.js).
-class PageGif final : public moving_picture::GifFrameSink {
+class PageGif final : public host_kit::CaptureFrameSink {
 public:
     bool frame(std::span<const std::uint32_t> pixels, int delay_cs, std::string& error) override;
     bool end(std::string& error) override;

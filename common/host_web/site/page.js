@@ -274,8 +274,9 @@ import { pageRescue } from './rescue.js';
   // Leaving with work unsaved: the program is woken at once to keep it (rescue.js).
   const rescue = pageRescue(files, status, (yes) => {
     leaving = yes;
-    if (yes) post(shared.events.leave);
-    if (yes) waiting?.finish();
+    if (!yes) return;
+    post(shared.events.leave);
+    waiting?.finish();
   });
   // F12's picture and the capture (pictures.js), fetched at the first: the calls wait for it in turn.
   let pictures = null;
@@ -292,7 +293,8 @@ import { pageRescue } from './rescue.js';
     takeEvents, draw, sleep,
     ...shots, say: status,
     keyList: keys.keyList, keysRead: keys.keysRead,
-    recording: record.recording, recorded: record.recorded,
+    get recording() { return record.recording; },
+    recorded: record.recorded,
     unsaved: rescue.unsaved, left: rescue.left,
     fullscreen: toggleFullscreen,
     speaker: (hz, atMs) => sound.set(hz, atMs),

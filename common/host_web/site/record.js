@@ -20,7 +20,7 @@ export function recorder(params, program, button, stop) {
     location.assign(url);
   };
   return {
-    recording,
+    get recording() { return recording; },
     recorded(bytes) {
       download(new Blob([bytes], { type: 'text/plain' }), numbered(program, 'recordings', 'script'));
       recording = false;
