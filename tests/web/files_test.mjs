@@ -129,6 +129,8 @@ test("a full store refuses a save with the editor's own message and keeps the ol
     const blank = await b.browser.newPage();
     await (await blank.createCDPSession()).send('Storage.overrideQuotaForOrigin', { origin, quotaSize: 1 });
     const page = await open(b.browser, server.url);
+    // No save took the stroke: leaving (the reload below) asks first.
+    page.on('dialog', (d) => d.accept());
     await startEditor(page);
     await stroke(page, 5);
     await storeObject(page);

@@ -2,6 +2,7 @@
 // start of a visit: fetched only when there is a record. A record is input: taken only when it is
 // the four files the editor's rescue writes, as it writes them.
 import { largestFileBytes } from './sets.js';
+import { reason } from './store.js';
 
 const rescueStem = /^rescue([1-9][0-9]?)$/;
 const extensions = ['map', 'std', 'inf', 'dat'];
@@ -98,7 +99,7 @@ export async function recover(keys, files, status) {
         await files.keep(set.files.map((f) => ({ name: f.name.replace(set.stem, stem), data: f.data })));
       } catch (err) {
         localStorage.setItem(key, text);
-        lines.push(`Could not keep the work left unsaved at the last visit: ${err?.message || err}`);
+        lines.push(`Could not keep the work left unsaved at the last visit: ${reason(err)}`);
         continue;
       }
     }
