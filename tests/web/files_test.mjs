@@ -92,6 +92,9 @@ test('a reload as soon as the editor has saved keeps the set', async () => {
     await fileCommand(page, 's', 'quick');  // back as soon as the editor has cleared its prompt
     await page.reload({ waitUntil: 'load' });
     await page.waitForFunction(() => window.pixaneStats?.firstPictureMs !== null, { timeout: 15000 });
+    // The editor's rescue set at the leaving did not fit either: its record waits for room.
+    assert.equal(await statusLine(page), "Could not keep the work left unsaved at the last visit: the browser's storage for this page is full");
+    assert.equal(await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith('pixane.rescue:')).length), 1);
     await startEditor(page);
     await fileCommand(page, 'l', 'quick');
     assert.deepEqual(await rowColours(page), painted);
@@ -152,6 +155,9 @@ test("a full store refuses a save with the editor's own message and keeps the ol
     // Loaded again after a reload, the old set is the one of the first save.
     await page.reload({ waitUntil: 'load' });
     await page.waitForFunction(() => window.pixaneStats?.firstPictureMs !== null, { timeout: 15000 });
+    // The editor's rescue set at the leaving did not fit either: its record waits for room.
+    assert.equal(await statusLine(page), "Could not keep the work left unsaved at the last visit: the browser's storage for this page is full");
+    assert.equal(await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith('pixane.rescue:')).length), 1);
     await startEditor(page);
     const empty = await rowColours(page, 5);
     await fileCommand(page, 'l', 'old');
