@@ -71,6 +71,7 @@ void pointslot(int row, int position);
 
 extern const dos::FarPtr screen;     // the frame buffer, A000:0000
 extern std::uint8_t* savearea;       // the cursor's save-under block, 350 bytes (Init_Screen)
+inline constexpr int save_side = 18;  // savearea holds an 18 x 18 block from val (the box, the layout cursor)
 extern const std::uint8_t box[36];   // the 6 x 6 cursor bitmap (module DATA)
 
 // --- shared state ---------------------------------------------------------------------------

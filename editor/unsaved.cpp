@@ -11,8 +11,6 @@ std::int16_t keptmap[100][100];
 
 namespace {
 
-constexpr int save_side = 18;  // the cursor's save-under block, as canvas.cpp keeps it
-
 // Pixel (r, c) of the working copy as it is under the cursor box, if the box is up.
 std::uint8_t copy_pixel(int r, int c) {
     const std::int32_t offset = screen_map::working_copy + 320 * r + c;

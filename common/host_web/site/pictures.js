@@ -21,7 +21,6 @@ export function pictures(status) {
     captureStart(program, aspect) {
       const encoder = import('gifenc').then(({ GIFEncoder }) => GIFEncoder());
       capture = { program, aspect, chain: encoder };
-      capture.chain.catch(failed('capture'));
     },
     // A frame of 0x00RRGGBB pixels, shown for `delayCs` hundredths: as palette indices with the
     // colours it has, exactly (a VGA picture never has more than 256).
