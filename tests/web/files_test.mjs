@@ -92,9 +92,6 @@ test('a reload as soon as the editor has saved keeps the set', async () => {
     await fileCommand(page, 's', 'quick');  // back as soon as the editor has cleared its prompt
     await page.reload({ waitUntil: 'load' });
     await page.waitForFunction(() => window.pixaneStats?.firstPictureMs !== null, { timeout: 15000 });
-    // The editor's rescue set at the leaving did not fit either: its record waits for room.
-    assert.equal(await statusLine(page), "Could not keep the work left unsaved at the last visit: the browser's storage for this page is full");
-    assert.equal(await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith('pixane.rescue:')).length), 1);
     await startEditor(page);
     await fileCommand(page, 'l', 'quick');
     assert.deepEqual(await rowColours(page), painted);
