@@ -22,6 +22,13 @@ int program_main();
 using stop_handler = void (*)();
 void set_stop_handler(stop_handler handler);
 
+// Whether the program holds work that nothing has kept yet (an editor with changes since its last
+// save or load), for a host that can ask its user before it lets the program go (a page being
+// left). Asked from inside the host's calls, while the program waits or polls: it changes
+// nothing and does not wait. nullptr: the program never holds any.
+using unsaved_query = bool (*)();
+void set_unsaved_query(unsaved_query query);
+
 // --- memory and ports -----------------------------------------------------------------------
 
 // A far pointer into the real-mode address space. Only the VGA window (A000:0000, 64000 bytes

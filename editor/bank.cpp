@@ -23,6 +23,7 @@ void initarray() {
     // Only the rows the layout screen shows start empty; rows 50..99 keep their 0.
     for (int x = 0; x < 100; ++x)
         for (int y = 0; y < 50; ++y) layarr[x][y] = -1;
+    notekept();
 }
 
 void ClearData() {

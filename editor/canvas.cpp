@@ -13,9 +13,6 @@ using screen_map::cell_pitch;
 // The working-copy pixel of cell (acym, acxm), whose pixel (0, 0) is the grid's first cell.
 constexpr std::int32_t copy_pixel_base = screen_map::working_copy - 320 * screen_map::grid_acym - screen_map::grid_acxm;
 
-// The 18 x 18 save-under block serves the 6 x 6 box and the layout screen's 16 x 16 cursor.
-constexpr int save_side = 18;
-
 std::int32_t at(std::int32_t line, std::int32_t column) { return std::int32_t{val} + 320 * line + column; }
 
 void put(std::int32_t offset, std::uint8_t colour) {

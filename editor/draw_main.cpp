@@ -225,6 +225,7 @@ void quitprog() {
 
 int dos::program_main() {
     dos::set_stop_handler(rescue);
+    dos::set_unsaved_query(unsaved);
     ptext();
     getkey();
     Init_Mode();
@@ -253,6 +254,7 @@ int dos::program_main() {
 
     // The user chose to leave: from here on a stop keeps nothing, as the end itself keeps nothing.
     dos::set_stop_handler(nullptr);
+    dos::set_unsaved_query(nullptr);
     dos::farfree(st1);
     dos::farfree(savearea);
     Close_Mode();

@@ -68,6 +68,7 @@ const char* save_set(const std::string& base) {
     for (const std::size_t file : {map, out, outdata, stdfile})
         if (!files.finish(file)) return failure();
     if (!files.commit()) return failure();
+    notekept();
     return nullptr;
 }
 
@@ -125,6 +126,7 @@ int fileread2() {
     read_dat_image(read_up_to(indata, sizeof animobjects));
     read_inf_image(read_up_to(in, bank_bytes));
     close_load_streams();
+    notekept();
 
     blank_prompt(load_blank);
     return 1;

@@ -71,6 +71,7 @@ void pointslot(int row, int position);
 
 extern const dos::FarPtr screen;     // the frame buffer, A000:0000
 extern std::uint8_t* savearea;       // the cursor's save-under block, 350 bytes (Init_Screen)
+inline constexpr int save_side = 18;  // savearea holds an 18 x 18 block from val (the box, the layout cursor)
 extern const std::uint8_t box[36];   // the 6 x 6 cursor bitmap (module DATA)
 
 // --- shared state ---------------------------------------------------------------------------
@@ -113,6 +114,8 @@ extern std::int16_t obj1e;    // last frame of the background animation, object 
 extern std::int16_t newobj;   // the value the animation gives the cell in hand (AnimObject draws it)
 extern std::int16_t wcshown;  // 1: the working copy on the screen is the current object (main loop, the questions over it)
 extern std::int16_t boxup;    // 1: the cursor box is on the screen, savearea holds what it covers
+extern fshape keptbank[100];          // the bank as the last save or load left it (initarray: as it starts)
+extern std::int16_t keptmap[100][100];  // layarr then, [x][y]
 
 // Every variable above, by name and place, listed once beside their definitions, for whoever
 // must save and restore the editor's whole state (the tests that run it many times in one
@@ -181,6 +184,12 @@ void SaveRow();
 
 // the rescue set, kept when the editor is stopped from outside; the stop handler (rescue.cpp)
 void rescue();
+
+// work not kept by any save (unsaved.cpp): notekept() takes the bank and the map as kept (start-up,
+// a save, a load); unsaved() tells whether an object, the one being edited included, or a map
+// cell differs from them, the query a page asks before it is left
+void notekept();
+bool unsaved();
 
 // layout screen
 void layout_screen();

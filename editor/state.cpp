@@ -55,6 +55,7 @@ std::span<const module_variable> module_state() {
         variable("animscreen", animscreen),
         variable("obj1s", obj1s),   variable("obj1e", obj1e),   variable("newobj", newobj),
         variable("wcshown", wcshown), variable("boxup", boxup),
+        variable("keptbank", keptbank), variable("keptmap", keptmap),
     };
     return all;
 }

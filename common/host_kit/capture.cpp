@@ -19,6 +19,15 @@ std::string cannot_write_capture(const std::filesystem::path& path, const std::s
     return path.string() + ": cannot write the capture (" + why + ")";
 }
 
+// Every frame at capture size, with the 5:6 pixel.
+moving_picture::Shape capture_shape() {
+    moving_picture::Shape shape;
+    shape.width = capture_width;
+    shape.height = capture_height;
+    shape.gif_aspect_byte = capture_gif_aspect_byte;
+    return shape;
+}
+
 }  // namespace
 
 void render_capture_frame(const pc::Frame& frame, std::vector<std::uint32_t>& out) {
@@ -65,18 +74,25 @@ std::unique_ptr<Capture> Capture::start(const std::filesystem::path& path, std::
         error = cannot_write_capture(path, why);
         return nullptr;
     }
-    moving_picture::Shape shape;
-    shape.width = capture_width;
-    shape.height = capture_height;
-    // The 5:6 pixel of mode 0x13, which a 640 x 400 picture has too.
-    shape.gif_aspect_byte = moving_picture::gif_aspect_5_6;
-    auto writer = moving_picture::Writer::start(*format, fd, std::move(shape), error);
+    auto writer = moving_picture::Writer::start(*format, fd, capture_shape(), error);
     if (!writer) {
         ::close(fd);
         error = cannot_write_capture(path, error);
         return nullptr;
     }
     auto capture = std::make_unique<Capture>(path, fd, std::move(writer));
+    if (!capture->add(t_ns, frame, error)) return nullptr;
+    return capture;
+}
+
+std::unique_ptr<Capture> Capture::start_frames(const std::filesystem::path& name, CaptureFrameSink& sink,
+                                               std::uint64_t t_ns, const pc::Frame& frame, std::string& error) {
+    auto writer = moving_picture::start_gif_frames(capture_shape(), sink, error);
+    if (!writer) {
+        error = cannot_write_capture(name, error);
+        return nullptr;
+    }
+    auto capture = std::make_unique<Capture>(name, -1, std::move(writer));
     if (!capture->add(t_ns, frame, error)) return nullptr;
     return capture;
 }
@@ -93,7 +109,7 @@ bool Capture::finish(std::uint64_t t_ns, std::string& error) {
     writer_.reset();
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0 && ok) {
+    if (fd >= 0 && ::close(fd) != 0 && ok) {
         ok = false;
         error = std::strerror(errno);
     }

@@ -19,6 +19,11 @@ namespace host_kit {
 
 inline constexpr int capture_width = 640;
 inline constexpr int capture_height = 400;
+// A GIF's pixel aspect byte for the 5:6 pixel of mode 0x13, which a 640 x 400 picture has too.
+inline constexpr std::uint8_t capture_gif_aspect_byte = moving_picture::gif_aspect_5_6;
+
+// Where a capture's frames go for a platform that writes the GIF's bytes itself (the page).
+using CaptureFrameSink = moving_picture::GifFrameSink;
 
 // The picture, its timing and its files are the moving-picture writer's (common/moving_picture),
 // shared with pixsheet; a capture gives it the machine's frames at capture size and the
@@ -29,7 +34,12 @@ public:
     // its first frame. Nothing, and `error` set to a line for the user, when it cannot.
     static std::unique_ptr<Capture> start(const std::filesystem::path& path, std::uint64_t t_ns, const pc::Frame& frame,
                                           std::string& error);
-    // What start made: the file open on `fd`, which the capture closes.
+    // As start, but the GIF's frames go to `sink` (which outlives the capture) rather than to a
+    // file: for a platform that writes the bytes itself (the page); `name` is what its file is
+    // to be called.
+    static std::unique_ptr<Capture> start_frames(const std::filesystem::path& name, CaptureFrameSink& sink,
+                                                 std::uint64_t t_ns, const pc::Frame& frame, std::string& error);
+    // What start made: the file open on `fd`, which the capture closes (none: -1).
     Capture(std::filesystem::path path, int fd, std::unique_ptr<moving_picture::Writer> writer);
     ~Capture();
     Capture(const Capture&) = delete;

@@ -27,8 +27,8 @@ std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 }  // namespace
 
-KeyRemapList parse_key_remaps(std::string_view list, const std::function<bool(std::string_view)>& host_key,
-                              const std::function<bool(std::string_view, std::string_view)>& same_key) {
+KeyRemapList parse_key_remaps(std::string_view list, bool (*host_key)(std::string_view),
+                              bool (*same_key)(std::string_view, std::string_view)) {
     KeyRemapList out;
     if (trimmed(list).empty()) return out;
     for (std::size_t at = 0;;) {

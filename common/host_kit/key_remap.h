@@ -5,7 +5,6 @@
 // (pc::key_from_name). The first character of either side always belongs to it, so ',' and ':'
 // can be keys too (',:KP-'); blanks around a pair or either side are left out.
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +25,7 @@ struct KeyRemapList {
 
 // Reads the list. `host_key` tells whether the host has a key of that name, `same_key` whether
 // two names are one key (the host's names may have several spellings, "a" and "A").
-KeyRemapList parse_key_remaps(std::string_view list, const std::function<bool(std::string_view)>& host_key,
-                              const std::function<bool(std::string_view, std::string_view)>& same_key);
+KeyRemapList parse_key_remaps(std::string_view list, bool (*host_key)(std::string_view),
+                              bool (*same_key)(std::string_view, std::string_view));
 
 }  // namespace host_kit

@@ -21,6 +21,13 @@ std::string script_time(std::uint64_t t_ns) {
     return text;
 }
 
+std::string recording_comment(const std::string& program, const std::string& host, const std::string& date,
+                              const char* keys) {
+    return program + " recorded by " + host + " on " + date + "; PIXANE_KEYS" +
+           (keys != nullptr ? std::string("=") + keys : std::string(" unset")) +
+           "; replay with PIXANE_HOST=headless PIXANE_SCRIPT=this-file " + program;
+}
+
 std::unique_ptr<Recorder> Recorder::open(const std::filesystem::path& path, const std::string& comment,
                                          std::string& error) {
     std::string why;
@@ -29,6 +36,11 @@ std::unique_ptr<Recorder> Recorder::open(const std::filesystem::path& path, cons
         error = path.string() + (errno == EISDIR ? ": cannot record into a directory" : ": cannot record here (" + why + ")");
         return nullptr;
     }
+    return on(file, path, comment, error);
+}
+
+std::unique_ptr<Recorder> Recorder::on(std::FILE* file, const std::filesystem::path& path, const std::string& comment,
+                                       std::string& error) {
     std::unique_ptr<Recorder> r(new Recorder(file, path));
     r->note(comment);
     if (!r->error().empty()) {
@@ -106,6 +118,11 @@ void Recorder::pulled_up(std::uint64_t t_ns) {
 
 void Recorder::end(std::uint64_t t_ns, int status) {
     note("the program ended with status " + std::to_string(status));
+    at(t_ns);
+}
+
+void Recorder::stop(std::uint64_t t_ns) {
+    note("the recording was stopped here, the program going on: a replay ends 1000 ms later with status 3");
     at(t_ns);
 }
 

@@ -28,6 +28,10 @@ public:
     // folder, no right, a full disk).
     static std::unique_ptr<Recorder> open(const std::filesystem::path& path, const std::string& comment,
                                           std::string& error);
+    // As open, on a file the caller has opened (the page's memory, where nobody else writes),
+    // which the recorder closes; `path` names it in messages.
+    static std::unique_ptr<Recorder> on(std::FILE* file, const std::filesystem::path& path, const std::string& comment,
+                                        std::string& error);
     ~Recorder() override;
     Recorder(const Recorder&) = delete;
     Recorder& operator=(const Recorder&) = delete;
@@ -38,6 +42,9 @@ public:
     void pulled_up(std::uint64_t t_ns) override;
     // The script runs on until then, and says what status the program ended with.
     void end(std::uint64_t t_ns, int status) override;
+    // The recording ends at `t_ns` while the program goes on (the page's Stop): the script runs
+    // until then, and says so.
+    void stop(std::uint64_t t_ns);
     // A comment line.
     void note(const std::string& text);
 
@@ -64,5 +71,11 @@ private:
 
 // The `at` a script writes for a time: milliseconds with six decimals, exact to the nanosecond.
 std::string script_time(std::uint64_t t_ns);
+
+// The first line of a recording: what played it (`host`: "the window host"), when (`date`, as the
+// host tells it), the key list that decided what the keys were (none: unset), and how to replay
+// it.
+std::string recording_comment(const std::string& program, const std::string& host, const std::string& date,
+                              const char* keys);
 
 }  // namespace host_kit

@@ -11,13 +11,20 @@
 //                      the mouse driver numbers them
 //   focus lost         kind: no key is held any more
 //   screenshot         kind: the page's Picture button
+//   capture            kind: the page's Capture button (a capture starts, or the one running ends)
+//   keys               kind: the page has a new key list (Module.host.keyList()) to be read
+//   record stop        kind: the page's Stop button ends the recording; the program goes on
+//   leave              kind: the page is going away: work the program holds that nothing has
+//                      kept is kept now by its own stop handler, and it ends; holding none, it
+//                      goes on, and the page is told so (Module.host.left)
 
 #include <cstdint>
 
 namespace web {
 
 namespace page_event {
-inline constexpr std::int32_t key_down = 1, key_up = 2, mouse = 3, focus_lost = 4, screenshot = 5;
+inline constexpr std::int32_t key_down = 1, key_up = 2, mouse = 3, focus_lost = 4, screenshot = 5, capture = 6,
+                              keys = 7, record_stop = 8, leave = 9;
 }  // namespace page_event
 inline constexpr int page_event_ints = 6;
 

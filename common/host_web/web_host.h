@@ -3,15 +3,28 @@
 // live host are the host kit's (host_kit/live_host.h); this is the platform under them. Every
 // sleep suspends the program (ASYNCIFY) and gives the browser back its thread until the deadline
 // or the next input; the page's script (site/page.js) owns the canvas, the keys, the mouse, the
-// sound and the files, and hands its input over as records (page_events.h).
+// sound and the files, and hands its input over as records (page_events.h). What the window host
+// writes as files (a recording, screenshots, captures) the web host hands to the page, which
+// offers them as downloads.
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host_kit/capture.h"
 #include "host_kit/live_host.h"
+#include "host_kit/page_keys.h"
 
 namespace web {
+
+// A capture's frames to the page's GIF encoder (site/pictures.js).
+class PageGif final : public host_kit::CaptureFrameSink {
+public:
+    bool frame(std::span<const std::uint32_t> pixels, int delay_cs, std::string& error) override;
+    bool end(std::string& error) override;
+};
 
 class WebHost final : public host_kit::LivePlatform {
 public:
@@ -19,8 +32,10 @@ public:
 
     // What the machine is built on.
     pc::Host& host() { return live_; }
-    // Draws what is still waiting to be drawn.
-    void flush() { live_.flush(); }
+    // The program has ended with `status`: what is still waiting is drawn, a capture still
+    // running ends, the recording is closed and handed to the page. The status to end with: 2
+    // when a capture could not be made.
+    int finish(int status);
 
 private:
     // host_kit::LivePlatform
@@ -35,9 +50,23 @@ private:
     // Gives the browser its thread until `wake_ns` or, with `wake_on_input`, the next event (or
     // just for a moment when that time has passed).
     void sleep_page(std::uint64_t wake_ns, bool wake_on_input);
-    // Takes the page's waiting events: they come only while the program sleeps.
+    // Takes the page's waiting events: they come only while the program sleeps. The page's
+    // leaving is carried out after them.
     void take_events();
     void handle(const std::int32_t* e);
+    // Reads the page's key list (PIXANE_KEYS's pairs) and tells the page what became of it.
+    void read_key_list();
+    // ?record=1: the session is written down from the program's start (page_recording.h), and
+    // handed to the page when it is stopped or the program ends.
+    void start_recording();
+    void stop_recording(bool program_ended);
+    void toggle_capture();
+    void capture_failed(const std::string& error);
+    // Tells the page whether the program holds work that nothing has kept, when that may have
+    // changed.
+    void tell_unsaved();
+    // The page is going away: the program keeps its work, if it holds any, and ends.
+    void leave();
 
     const std::string program_;
     host_kit::LiveHost live_;
@@ -45,6 +74,16 @@ private:
     std::uint64_t last_yield_ns_ = 0;
     bool slept_ = true;  // the page has had its thread since the events were last taken
     bool wants_retraces_ = false;  // the page measures the retrace pace
+
+    host_kit::PageRemaps remaps_;     // the page's key list
+    std::optional<std::string> keys_;  // that list as the page gave it (none: no list)
+    PageGif gif_;
+    std::unique_ptr<host_kit::Capture> capture_;
+    bool capture_failed_ = false;  // a capture of this run could not be made
+    std::uint64_t last_input_ns_ = 0;    // when the page last handed over a key or a mouse state
+    std::uint64_t last_unsaved_ns_ = 0;  // when the program was last asked
+    int unsaved_told_ = -1;              // what the page was told (-1: nothing yet)
+    bool leaving_ = false;               // the page is going away (its events are taken first)
 };
 
 // Runs the program on the page; the exit status.

@@ -81,15 +81,12 @@ int no_window(const char* program, const std::string& why) {
     return 1;
 }
 
-// The first line of a recording: what played it, with the settings a replay depends on.
-std::string recording_comment(const char* program) {
+// Now, as the first line of a recording tells it.
+std::string local_date() {
     char date[64] = "";
     const std::time_t now = std::time(nullptr);
     std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S %Z", std::localtime(&now));
-    const char* keys = std::getenv("PIXANE_KEYS");
-    return std::string(program) + " recorded by the window host on " + date + "; PIXANE_KEYS" +
-           (keys != nullptr ? std::string("=") + keys : std::string(" unset")) +
-           "; replay with PIXANE_HOST=headless PIXANE_SCRIPT=this-file " + program;
+    return date;
 }
 
 }  // namespace
@@ -108,7 +105,7 @@ int run_window(const char* program_name) {
     std::unique_ptr<host_kit::Recorder> recorder;
     if (const char* path = std::getenv("PIXANE_RECORD"); path != nullptr && *path != '\0') {
         std::string error;
-        recorder = host_kit::Recorder::open(path, recording_comment(program_name), error);
+        recorder = host_kit::Recorder::open(path, host_kit::recording_comment(program_name, "the window host", local_date(), std::getenv("PIXANE_KEYS")), error);
         if (!recorder) {
             std::fprintf(stderr, "%s: %s\n", program_name, error.c_str());
             return 1;

@@ -1,7 +1,5 @@
-// GIF through giflib: written as it goes. A frame is written once the next different one
-// arrives, when its delay is known; one that would last less than the shortest delay browsers
-// keep gives its time to the frame after it. The delays are whole hundredths counted from the
-// picture's start, so their sum never strays from the caller's time by more than half of one.
+// GIF through giflib: written as it goes, each frame when GifDelays (gif_delays.h) says how long
+// it shows.
 #include <gif_lib.h>
 #include <unistd.h>
 
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "moving_picture/formats.h"
+#include "moving_picture/gif_delays.h"
 #include "pixels/pixels.h"
 
 namespace moving_picture {
@@ -120,26 +119,13 @@ public:
 
 private:
     bool change(std::uint64_t t_ns, std::string& error) override {
-        const std::uint64_t delay = rounded(t_ns, ns_per_cs) - written_cs_;
-        return delay < gif_shortest_delay_cs || write(delay, error);
+        const auto delay = delays_.change(t_ns);
+        return !delay || write(*delay, error);
     }
 
     bool end(std::uint64_t t_ns, std::string& error) override {
-        // The last frame cannot give its time to a next one: it takes the delay that leaves the
-        // sum nearest the end, at least the shortest, or it is left out when that is nearer.
-        const std::uint64_t written_ns = written_cs_ * ns_per_cs;
-        const std::uint64_t left_ns = t_ns > written_ns ? t_ns - written_ns : 0;
-        const std::uint64_t shortest_ns = gif_shortest_delay_cs * ns_per_cs;
-        const bool left_out = written_cs_ > 0 && left_ns < shortest_ns && left_ns < shortest_ns - left_ns;
-        const std::uint64_t delay = std::max<std::uint64_t>(gif_shortest_delay_cs, rounded(left_ns, ns_per_cs));
         bool ok = true;
-        if (written_cs_ == 0 && delay >= 2 * gif_shortest_delay_cs) {
-            // A picture that never changed: one frame would be taken for a still picture, which
-            // viewers show without its time. The same picture again carries the end.
-            ok = write(delay - gif_shortest_delay_cs, error) && write(gif_shortest_delay_cs, error);
-        } else if (!left_out) {
-            ok = write(delay, error);
-        }
+        for (const std::uint64_t delay : delays_.end(t_ns)) ok = ok && write(delay, error);
         GifFileType* gif = gif_;
         gif_ = nullptr;
         return close_gif(gif, error) && ok;
@@ -154,7 +140,7 @@ private:
     bool write(std::uint64_t delay_cs, std::string& error) {
         const int delay = static_cast<int>(std::min<std::uint64_t>(delay_cs, 65535));
         const bool ok = shape().palette.empty() ? write_changes(delay, error) : write_whole(delay, error);
-        if (ok) written_cs_ += delay_cs;
+        if (ok) delays_.written(delay_cs);
         return ok;
     }
 
@@ -224,7 +210,7 @@ private:
     }
 
     GifFileType* gif_;
-    std::uint64_t written_cs_ = 0;         // the delays written so far
+    GifDelays delays_;
     std::vector<std::uint32_t> on_screen_;  // the picture the written frames leave
     std::vector<GifByteType> line_;
 };

@@ -83,6 +83,20 @@ private:
     std::vector<std::uint32_t> shown_;
 };
 
+// A GIF's frames handed over one by one instead of written, each with the delay it shows for:
+// for a platform whose own encoder writes the bytes (the page's). The frames and delays are
+// those of a .gif written here (gif_delays.h).
+class GifFrameSink {
+public:
+    virtual ~GifFrameSink() = default;
+    // The frame, as Writer::add took it, shown for `delay_cs` hundredths.
+    virtual bool frame(std::span<const std::uint32_t> pixels, int delay_cs, std::string& error) = 0;
+    // The picture is whole.
+    virtual bool end(std::string& error) = 0;
+};
+// A writer that hands its frames to `sink`, which must outlive it.
+std::unique_ptr<Writer> start_gif_frames(Shape shape, GifFrameSink& sink, std::string& error);
+
 // One picture without time (no loop, no delay), for a GIF that has nothing to move.
 bool write_still_gif(int fd, const Shape& shape, std::span<const std::uint8_t> indices, std::string& error);
 

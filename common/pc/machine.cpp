@@ -34,6 +34,15 @@ void Machine::run_stop_handler() {
     }
 }
 
+bool Machine::holds_unsaved_work() {
+    if (unsaved_query_ == nullptr) return false;
+    try {
+        return unsaved_query_();
+    } catch (...) {
+        return true;
+    }
+}
+
 bool Machine::press(Key key, bool shift) {
     KeyState state = key_state_;
     state.shift = shift;

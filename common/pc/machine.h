@@ -49,6 +49,10 @@ public:
     // quietly; the program's end goes on.
     void run_stop_handler();
     void set_stop_handler(void (*handler)()) { stop_handler_ = handler; }
+    // For hosts: whether the program holds work that nothing has kept yet (dos::set_unsaved_query);
+    // false when it says nothing. A query that fails counts as work held.
+    bool holds_unsaved_work();
+    void set_unsaved_query(bool (*query)()) { unsaved_query_ = query; }
 
     // Input side, for hosts: a key as the user pressed it (false if the buffer was full or the
     // key stores nothing). Key repeat is the host's business: it just presses again.
@@ -101,6 +105,7 @@ private:
     std::string pending_input_;
     std::string last_graphics_output_;
     void (*stop_handler_)() = nullptr;
+    bool (*unsaved_query_)() = nullptr;
 };
 
 // The one machine the running program talks to.

@@ -9,6 +9,7 @@
 #include <array>
 
 #include "host_kit/capture.h"
+#include "moving_picture/moving_picture.h"
 #include "pc/render.h"
 #include "pc/timing.h"
 #include "png/png_reader.h"
@@ -314,6 +315,63 @@ TEST(Capture, OfTwoPicturesWithinOneTickTheLaterStays) {
         EXPECT_EQ(frames[0].pixels, lit_picture) << name;
         EXPECT_EQ(frames[1].pixels, dark_picture) << name;
         EXPECT_EQ(frames[1].until_ms, 100u) << name;
+    }
+}
+
+// The page writes a capture's bytes with an encoder of its own; the frames and delays it is handed
+// are those of the .gif written here, whatever the frames' times.
+TEST(Capture, FramesHandedOverAreThoseOfTheGif) {
+    std::array<std::uint8_t, pc::frame_bytes> black{}, red{};
+    red.fill(1);
+    const std::array<std::uint8_t, pc::text_bytes> text{};
+    std::array<pixels::Rgb, 256> palette{};
+    palette[1] = {255, 0, 0};
+    const pc::Frame frames[] = {{pc::VideoMode::graphics320x200, black, text, palette, 1},
+                                {pc::VideoMode::graphics320x200, red, text, palette, 2}};
+    struct Case {
+        const char* what;
+        std::vector<std::uint64_t> changes_ns;  // from 0 on, the frames alternate
+        std::uint64_t end_ns;
+    };
+    const Case cases[] = {
+        {"a picture too short to show", {0, 300'000, pc::frame_start_ns(3)}, 100 * ms_ns},
+        {"a picture that never changes", {0}, 1001 * ms_ns},
+        {"a last picture too short to show", {0, 100 * ms_ns}, 104 * ms_ns},
+        {"a change every frame", {0, pc::frame_start_ns(1), pc::frame_start_ns(2), pc::frame_start_ns(3),
+                                  pc::frame_start_ns(4), pc::frame_start_ns(5), pc::frame_start_ns(6)},
+         pc::frame_start_ns(7)},
+    };
+    struct Sink final : moving_picture::GifFrameSink {
+        std::vector<std::vector<std::uint32_t>> pictures;
+        std::vector<int> delays_cs;
+        bool ended = false;
+        bool frame(std::span<const std::uint32_t> pixels, int delay_cs, std::string&) override {
+            pictures.emplace_back(pixels.begin(), pixels.end());
+            delays_cs.push_back(delay_cs);
+            return true;
+        }
+        bool end(std::string&) override { return ended = true; }
+    };
+    const fs::path dir = testing_support::fresh_dir();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        Sink sink;
+        auto file = host_kit::Capture::start(dir / "case.gif", 0, frames[0], error);
+        auto handed = host_kit::Capture::start_frames("case.gif", sink, 0, frames[0], error);
+        ASSERT_TRUE(file && handed) << error;
+        for (std::size_t i = 1; i < c.changes_ns.size(); ++i) {
+            ASSERT_TRUE(file->add(c.changes_ns[i], frames[i % 2], error)) << error;
+            ASSERT_TRUE(handed->add(c.changes_ns[i], frames[i % 2], error)) << error;
+        }
+        ASSERT_TRUE(file->finish(c.end_ns, error)) << error;
+        ASSERT_TRUE(handed->finish(c.end_ns, error)) << error;
+        file.reset();
+        const Gif gif = decode_gif(dir / "case.gif");
+        EXPECT_TRUE(sink.ended);
+        EXPECT_EQ(sink.delays_cs, gif.delays_cs);
+        ASSERT_EQ(sink.pictures.size(), gif.frames.size());
+        for (std::size_t i = 0; i < gif.frames.size(); ++i) EXPECT_EQ(sink.pictures[i], gif.frames[i].pixels) << i;
     }
 }
 

@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "dos.h"
+#include "editor/files.h"
 #include "editor/pixane.h"
 #include "editor_screen.h"
 #include "support/machine_fixture.h"
@@ -298,6 +299,89 @@ TEST_F(EditorState, AFirstStrokeMarksTheObjectButStoresNoPixels) {
         << "painting writes the working copy only";
     EXPECT_TRUE(std::all_of(undoarea, undoarea + 256, [](std::uint8_t b) { return b == 0; }))
         << "the snapshot is taken before the first cell changes";
+}
+
+// What the editor calls unsaved: an object or a map cell that differs from the last save or load,
+// the working copy taken for the object being edited (as a move would store it), and never what
+// the cursor box shows over it.
+TEST_F(EditorState, UnsavedWorkIsWhatDiffersFromTheLastSaveOrLoad) {
+    const auto copy_px = [](int r, int c) -> dos::FarByte { return screen[screen_map::working_copy + 320 * r + c]; };
+    struct Case {
+        const char* what;
+        void (*change)();
+        bool unsaved;
+    };
+    const Case cases[] = {
+        {"nothing done", [] {}, false},
+        {"a pixel of the working copy", [] { screen[screen_map::working_copy + 5] = 9; }, true},
+        {"a pixel where the copy is no object's (a prompt over another screen)",
+         [] {
+             screen[screen_map::working_copy + 5] = 9;
+             wcshown = 0;
+         },
+         false},
+        {"the cursor box over the working copy",
+         [] {
+             val = static_cast<std::uint16_t>(screen_map::working_copy - 3 * 320 - 2);
+             CutImage();
+             BoxImage();
+             boxup = 1;
+         },
+         false},
+        {"a pixel under the cursor box",
+         [] {
+             val = static_cast<std::uint16_t>(screen_map::working_copy - 3 * 320 - 2);
+             screen[screen_map::working_copy + 320 + 1] = 9;
+             CutImage();
+             BoxImage();
+             boxup = 1;
+         },
+         true},
+        {"another object's pixels", [] { st1[57].shp[200] = 3; }, true},
+        {"an object marked used", [] { st1[3].flag = 1; }, true},
+        {"a map cell", [] { layarr[99][99] = 12; }, true},
+        {"a map cell set to what it was", [] { layarr[99][99] = 0; }, false},
+    };
+    for (const Case& c : cases) {
+        restore(initial_state);
+        boot();
+        open_editor();
+        wcshown = 1;
+        c.change();
+        EXPECT_EQ(unsaved(), c.unsaved) << c.what;
+    }
+
+    // A save keeps the bank as last stored: strokes on the working copy since then are not in it.
+    restore(initial_state);
+    boot();
+    open_editor();
+    wcshown = 1;
+    copy_px(0, 0) = 7;
+    st1[20].shp[0] = 4;
+    const std::string base = "unsaved1";  // a name the prompt takes whole
+    ASSERT_EQ(save_set(base), nullptr);
+    EXPECT_TRUE(unsaved()) << "the working copy is still not in the save";
+    nextshape(rw, sp);
+    EXPECT_TRUE(unsaved()) << "stored since the save";
+    ASSERT_EQ(save_set(base), nullptr);
+    EXPECT_FALSE(unsaved()) << "saved";
+    layarr[0][0] = 5;
+    EXPECT_TRUE(unsaved());
+
+    // A load: what it read is what is kept, whatever there was before.
+    boot("type " + base + "\nkey Enter\n");
+    open_editor();
+    st1[1].flag = 1;
+    ASSERT_TRUE(unsaved());
+    fileread2();
+    ASSERT_EQ(contents(m().terminal_err), "");
+    placeshape(0, 0);
+    wcshown = 1;
+    EXPECT_FALSE(unsaved()) << "just loaded";
+    EXPECT_EQ(st1[20].shp[0], 4) << "the set was loaded";
+    copy_px(15, 15) = 1;
+    EXPECT_TRUE(unsaved());
+    for (const char* ext : {".map", ".std", ".inf", ".dat"}) std::remove((base + ext).c_str());
 }
 
 // The list the tests restore from names every variable the editor's header declares.

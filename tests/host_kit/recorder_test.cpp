@@ -95,6 +95,28 @@ TEST(Recorder, WritesAScriptThatParsesBackToTheSameInputAtTheSameTimes) {
     EXPECT_EQ(s.end_ns, 9'000'000'000u);
 }
 
+// Stopped while the program goes on (the page's Stop), the script runs until the stop and says so;
+// the first line is the hosts' shared one.
+TEST(Recorder, AStoppedRecordingRunsUntilItsStop) {
+    const fs::path path = testing_support::fresh_dir() / "stopped.script";
+    std::string error;
+    {
+        auto r = host_kit::Recorder::open(path, host_kit::recording_comment("pixane", "the browser page", "2024-05-01 10:00:00 UTC", "=:KP+"), error);
+        ASSERT_TRUE(r) << error;
+        r->key(5'000'000, pc::Key::space, false, false, true);
+        r->stop(7'500'000'000);
+    }
+    const std::string text = testing_support::text_file(path);
+    EXPECT_EQ(text.rfind("# pixane recorded by the browser page on 2024-05-01 10:00:00 UTC; ", 0), 0u) << text;
+    EXPECT_NE(text.find("; PIXANE_KEYS==:KP+; replay with PIXANE_HOST=headless PIXANE_SCRIPT=this-file pixane\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("# the recording was stopped here"), std::string::npos) << text;
+    const headless::Script s = parsed(text);
+    ASSERT_EQ(s.commands.size(), 1u) << text;
+    EXPECT_EQ(s.end_ns, 7'500'000'000u);
+}
+
 TEST(Recorder, RefusesWhatCannotBeCreated) {
     const fs::path dir = testing_support::fresh_dir();
     // /dev/full takes the file's creation and refuses the first line, as a full disk does.

@@ -129,6 +129,8 @@ test("a full store refuses a save with the editor's own message and keeps the ol
     const blank = await b.browser.newPage();
     await (await blank.createCDPSession()).send('Storage.overrideQuotaForOrigin', { origin, quotaSize: 1 });
     const page = await open(b.browser, server.url);
+    // No save took the stroke: leaving (the reload below) asks first.
+    page.on('dialog', (d) => d.accept());
     await startEditor(page);
     await stroke(page, 5);
     await storeObject(page);
@@ -150,6 +152,9 @@ test("a full store refuses a save with the editor's own message and keeps the ol
     // Loaded again after a reload, the old set is the one of the first save.
     await page.reload({ waitUntil: 'load' });
     await page.waitForFunction(() => window.pixaneStats?.firstPictureMs !== null, { timeout: 15000 });
+    // The editor's rescue set at the leaving did not fit either: its record waits for room.
+    assert.equal(await statusLine(page), "Could not keep the work left unsaved at the last visit: the browser's storage for this page is full");
+    assert.equal(await page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith('pixane.rescue:')).length), 1);
     await startEditor(page);
     const empty = await rowColours(page, 5);
     await fileCommand(page, 'l', 'old');

@@ -3,6 +3,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readArchive, writeArchive } from '../../common/host_web/site/archive.js';
+import { checkedRescue, freeRescueStem } from '../../common/host_web/site/recovery.js';
 import { cleanName, largestArchiveBytes, largestFileBytes, shown, stemOf } from '../../common/host_web/site/sets.js';
 import { deflateRawSync } from 'node:zlib';
 import { crc32, deflated, zeros, zipOf } from './zip_fixture.mjs';
@@ -94,4 +95,57 @@ test('names, stems and names shown', () => {
   const stems = [['cave.map', 'cave'], ['cave.STD', 'cave'], ['a.b.dat', 'a.b'], ['.inf', ''], ['cave.png', null], ['cave', null]];
   for (const [name, stem] of stems) assert.equal(stemOf(name), stem, name);
   assert.equal(shown('a\nb\x1b'), 'a\\x0ab\\x1b');
+});
+
+// A rescue set as the editor writes it: 100 records with pixels of their own, their pixels again
+// in the .std, the row table pointing each slot at its record, the map as "%d\n" lines.
+function rescueFiles() {
+  const inf = Buffer.alloc(27200), std = Buffer.alloc(25600), dat = Buffer.alloc(660);
+  for (let k = 0; k < 100; k++) {
+    inf.writeInt16LE(k % 2, k * 272 + 8);  // flag
+    for (let i = 0; i < 256; i++) inf[k * 272 + 12 + i] = std[k * 256 + i] = (k + i) & 0xff;
+  }
+  for (let r = 0; r < 10; r++) {
+    dat.writeInt16LE(100, r * 66 + 10);
+    for (let s = 0; s < 10; s++) dat.writeUInt16LE((r * 10 + s) * 272, r * 66 + 26 + 4 * s);
+  }
+  const map = Buffer.from(Array.from({ length: 10000 }, (_, i) => `${i < 5000 ? -1 : i % 300 - 32}\n`).join(''));
+  return { map, std, inf, dat };
+}
+const recordOf = (files, stem = 'rescue7') =>
+  JSON.stringify({ stem, files: Object.fromEntries(Object.entries(files).map(([ext, b]) => [`${stem}.${ext}`, Buffer.from(b).toString('base64')])) });
+
+test('a recovery record is taken only when it holds the four files as the editor writes them', () => {
+  const good = rescueFiles();
+  const set = checkedRescue(recordOf(good));
+  assert.equal(set.stem, 'rescue7');
+  assert.deepEqual(set.files.map((f) => f.name), ['rescue7.map', 'rescue7.std', 'rescue7.inf', 'rescue7.dat']);
+  for (const f of set.files) assert.deepEqual(Buffer.from(f.data), good[f.name.split('.')[1]], f.name);
+
+  const changed = (ext, change) => {
+    const files = rescueFiles();
+    files[ext] = change(Buffer.from(files[ext]));
+    return recordOf(files);
+  };
+  const cases = [
+    ['not JSON', '{"stem": "rescue1", '],
+    ['no stem', JSON.stringify({ files: {} })],
+    ['a stem the rescue does not make', recordOf(good, 'rescue100')],
+    ['a name climbing out of the directory', recordOf(good, '../rescue1')],
+    ['a file more', JSON.stringify({ ...JSON.parse(recordOf(good)), files: { ...JSON.parse(recordOf(good)).files, 'rescue7.png': '' } })],
+    ['a file less', recordOf({ map: good.map, std: good.std, inf: good.inf })],
+    ['bytes that are no base64', JSON.stringify({ stem: 'rescue7', files: { ...JSON.parse(recordOf(good)).files, 'rescue7.dat': '%%%' } })],
+    ['a short .inf', changed('inf', (b) => b.subarray(0, 27000))],
+    ['a .std that is not the records\' pixels', changed('std', (b) => { b[300] ^= 1; return b; })],
+    ['a slot of the row table at another record', changed('dat', (b) => { b.writeUInt16LE(272, 26); return b; })],
+    ['a map of 9999 lines', changed('map', (b) => b.subarray(0, b.lastIndexOf('\n', b.length - 2) + 1))],
+    ['a map number past 16 bits', changed('map', (b) => Buffer.from(b.toString().replace(/^-1\n/, '40000\n')))],
+    ['a map number the editor does not write so', changed('map', (b) => Buffer.from(b.toString().replace(/^-1\n/, '-01\n')))],
+    ['a map line ended otherwise', changed('map', (b) => Buffer.from(b.toString().replace(/^-1\n/, '-1\r\n')))],
+  ];
+  for (const [what, text] of cases) assert.equal(checkedRescue(text), null, what);
+
+  const taken = new Set(['rescue1.map', 'rescue2.dat', 'rescue4.std']);
+  assert.equal(freeRescueStem((n) => taken.has(n)), 'rescue3');
+  assert.equal(freeRescueStem(() => true), null);
 });

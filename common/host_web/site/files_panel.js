@@ -19,6 +19,14 @@ export function download(blob, name) {
   setTimeout(() => URL.revokeObjectURL(a.href), 10000);
 }
 
+// PROGRAM-NNNN.EXT, numbered on from the last of its kind this browser saved.
+export function numbered(program, kind, ext) {
+  const key = `pixane.${kind}`;
+  const n = (Number(localStorage.getItem(key)) || 0) + 1;
+  localStorage.setItem(key, String(n));
+  return `${program}-${String(n).padStart(4, '0')}.${ext}`;
+}
+
 // `files`: the kept directory (kept_files.js); `status(line)` shows a line.
 export function filesPanel(files, status) {
   const panel = $('files');

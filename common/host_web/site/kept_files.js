@@ -36,6 +36,8 @@ export class KeptFiles {
   #incoming = new Set();  // names another tab changed, to be read back
   #reading = false;
   #adopt = null;  // gives a new node of the directory's file system its operations
+  #leaving = false;  // the page is going away: an fsync does not wait for the store
+  #waiting = new Set();  // the ends of the fsyncs waiting for the store
 
   // `report(line)` shows a line to the user; `onChange(names)`, names whose files changed (null:
   // all of them).
@@ -124,6 +126,15 @@ export class KeptFiles {
     this.onChange(names);
   }
 
+  // The page is going away (true), or stays after all. Going away, the store may not finish a
+  // write before the page is gone: an fsync, and those waiting, end at once (their writes go on),
+  // so that the program keeps its work in the directory, where the page takes it from
+  // (rescue.js).
+  leaving(yes) {
+    this.#leaving = yes;
+    if (yes) for (const end of [...this.#waiting]) end(null);
+  }
+
   // Writes what is still to be written (the page is going away, a program ended).
   flush() {
     return this.#enqueue(() => this.#writePending(false)).catch((err) => this.report('Could not keep the files in this browser: ' + reason(err)));
@@ -189,12 +200,17 @@ export class KeptFiles {
       },
       syncfs: (mount, populate, done) => {
         this.#syncing++;
-        this.#enqueue(() => this.#writePending(true)).then(() => null, (err) => err).then((err) => {
+        const end = (err) => {
+          if (!this.#waiting.delete(end)) return;
           // `done` runs the program on to its next wait: the fsync is over by then.
           this.#syncing--;
           done(err);
           this.#takeIncoming();
-        });
+        };
+        this.#waiting.add(end);
+        const written = this.#enqueue(() => this.#writePending(true)).then(() => null, (err) => err);
+        if (this.#leaving) end(null);
+        else written.then(end);
       },
     };
   }

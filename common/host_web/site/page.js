@@ -1,8 +1,11 @@
 // The page's side of the web host: the canvas, the keys and the mouse, the sound, the files, and
 // the program's start and end. The program itself (PROGRAM.js + .wasm) asks for these through
 // Module.host; see common/host_web/web_host.cpp.
-import { download, filesPanel } from './files_panel.js';
+import { filesPanel } from './files_panel.js';
 import { KeptFiles } from './kept_files.js';
+import { pageKeys } from './keys.js';
+import { recorder } from './record.js';
+import { pageRescue } from './rescue.js';
 
 {
   const boot = window.pixaneBoot;
@@ -49,16 +52,6 @@ import { KeptFiles } from './kept_files.js';
     g.putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), w, h), 0, 0);
     stats.draws++;
     if (stats.firstPictureMs === null) stats.firstPictureMs = performance.now();
-  }
-
-  function screenshot(name, rgba, w, h) {
-    const c = document.createElement('canvas');
-    c.width = w;
-    c.height = h;
-    c.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer), w, h), 0, 0);
-    const n = (Number(localStorage.getItem('pixane.screenshots')) || 0) + 1;
-    localStorage.setItem('pixane.screenshots', String(n));
-    c.toBlob((blob) => download(blob, `${name}-${String(n).padStart(4, '0')}.png`), 'image/png');
   }
 
   function toggleFullscreen() {
@@ -160,6 +153,7 @@ import { KeptFiles } from './kept_files.js';
   const channel = new MessageChannel();
   const clampMs = 4;
   let waiting = null;
+  let leaving = false;  // the page goes away: a sleep ends at once, in this turn (rescue.js)
   let timerLate = 0.3;  // ms, a running mean
   channel.port1.onmessage = () => waiting?.check(true);
   function sleep(deadlineMs, wakeOnInput, earlyMs) {
@@ -175,6 +169,10 @@ import { KeptFiles } from './kept_files.js';
         // `inTurn`: called from a message-channel turn, where a timer of any length keeps it.
         check(inTurn) {
           if (waiting !== w) return;
+          if (leaving) {
+            w.finish();
+            return;
+          }
           const now = performance.now();
           const left = deadlineMs - now;
           if (left <= earlyMs || (wakeOnInput && events.length)) {
@@ -273,12 +271,31 @@ import { KeptFiles } from './kept_files.js';
   filesPanel(files, status);
   window.addEventListener('pagehide', () => files.flush());
   document.addEventListener('visibilitychange', () => { if (document.hidden) files.flush(); });
+  // Leaving with work unsaved: the program is woken at once to keep it (rescue.js).
+  const rescue = pageRescue(files, status, (yes) => {
+    leaving = yes;
+    if (!yes) return;
+    post(shared.events.leave);
+    waiting?.finish();
+  });
+  // F12's picture and the capture (pictures.js), fetched at the first: the calls wait for it in turn.
+  let pictures = null;
+  const shots = Object.fromEntries(['screenshot', 'captureStart', 'captureFrame', 'captureEnd'].map((f) => [f, (...a) => {
+    (pictures ??= import('./pictures.js').then((m) => m.pictures(status))).then((p) => p[f](...a));
+  }]));
+  const keys = pageKeys(params, program, status, () => post(shared.events.keys));
+  const record = recorder(params, program, $('record'), () => post(shared.events.recordStop));
 
   // ---- the program ----------------------------------------------------------------------------
 
   let running = false;
   const host = {
-    takeEvents, draw, screenshot, sleep,
+    takeEvents, draw, sleep,
+    ...shots, say: status,
+    keyList: keys.keyList, keysRead: keys.keysRead,
+    get recording() { return record.recording; },
+    recorded: record.recorded,
+    unsaved: rescue.unsaved, left: rescue.left,
     fullscreen: toggleFullscreen,
     speaker: (hz, atMs) => sound.set(hz, atMs),
     wantsRetraces: params.has('retraces'),
@@ -286,6 +303,7 @@ import { KeptFiles } from './kept_files.js';
     ended(code) {
       running = false;
       stats.status = code;
+      rescue.ended();
       sound.set(0, performance.now());
       files.flush();
       // The program's last lines, as they stayed on the screen after it ended.
@@ -314,6 +332,8 @@ import { KeptFiles } from './kept_files.js';
     const M = await factory(options);
     await sharedLoaded;
     await files.mount(M.FS);
+    await rescue.recover();
+    rescue.started();
     running = true;
     M.callMain([]);
   }
@@ -323,6 +343,8 @@ import { KeptFiles } from './kept_files.js';
   }
   $('restart').onclick = restart;
   $('shot').onclick = () => { if (running) post(shared.events.screenshot); };
+  $('capture').onclick = () => { if (running) post(shared.events.capture); };
+  $('keys').onclick = () => keys.ask();
 
   function go() {
     if (window['create_' + program]) start();
