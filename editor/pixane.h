@@ -113,6 +113,9 @@ extern std::int16_t obj1e;    // last frame of the background animation, object 
 extern std::int16_t newobj;   // the value the animation gives the cell in hand (AnimObject draws it)
 extern std::int16_t wcshown;  // 1: the working copy on the screen is the current object (main loop, the questions over it)
 extern std::int16_t boxup;    // 1: the cursor box is on the screen, savearea holds what it covers
+// What a command of the key table waits for while it runs: the keys a page shows for it.
+enum class Asks : std::uint8_t { nothing, any_key, quit, digits, flip, name };
+extern Asks asking;           // what the command the main loop runs waits for; nothing between commands
 
 // Every variable above, by name and place, listed once beside their definitions, for whoever
 // must save and restore the editor's whole state (the tests that run it many times in one
@@ -129,6 +132,11 @@ std::span<const module_variable> module_state();
 // The key words (scan code high, character low) of the main loop's key table, in its order; the
 // documentation is checked against them.
 std::span<const std::uint16_t> key_table_words();
+// The words that answer the quit question: y and n, lower case only.
+inline constexpr std::uint16_t quit_yes = 0x1579;
+inline constexpr std::uint16_t quit_no = 0x316E;
+// Which of the editor's dos::key_screens() stands now (key_screens.cpp).
+std::size_t key_screen_now();
 
 // main loop and input
 int Get_Mouse(int reset);

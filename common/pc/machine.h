@@ -3,6 +3,7 @@
 // the time its host gives it. The programs reach it only through dos.h; hosts and tests reach
 // it through this class.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -49,6 +50,13 @@ public:
     // quietly; the program's end goes on.
     void run_stop_handler();
     void set_stop_handler(void (*handler)()) { stop_handler_ = handler; }
+
+    // For hosts that show the keys to press: the screen of the program's dos::key_screens() that
+    // stands now (0 while it has registered no query), and whether the program waits at a line of
+    // standard input (a name typed, then Enter).
+    std::size_t key_screen() const { return key_screen_query_ ? key_screen_query_() : 0; }
+    void set_key_screen_query(std::size_t (*query)()) { key_screen_query_ = query; }
+    bool reading_line() const { return reading_line_; }
 
     // Input side, for hosts: a key as the user pressed it (false if the buffer was full or the
     // key stores nothing). Key repeat is the host's business: it just presses again.
@@ -101,6 +109,8 @@ private:
     std::string pending_input_;
     std::string last_graphics_output_;
     void (*stop_handler_)() = nullptr;
+    std::size_t (*key_screen_query_)() = nullptr;
+    bool reading_line_ = false;
 };
 
 // The one machine the running program talks to.
