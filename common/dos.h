@@ -38,10 +38,17 @@ struct ShownKeys {
     const char* title;
     std::span<const ShownKey> keys;
 };
+// A part of the picture a finger works in cell by cell (the editor's grid, its colours), which a
+// page zooms onto: columns x rows cells of pitch pixels square, the first from (column, line).
+struct PictureCells {
+    const char* name;
+    int column, line, pitch, columns, rows;
+};
 struct KeyScreen {
     const char* name;
     std::span<const ShownKeys> groups;
     bool any_key = false;  // every key does the same here, and the mouse is not read
+    std::span<const PictureCells> cells = {};
 };
 // Each program's screens; the first stands while no query is registered. The web build prints
 // them for its page.

@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr std::uint16_t esc = 0x011B;
+
 // What every key leaves: the banner, the help, the view of all objects, the layout screen's
 // last key.
 constexpr dos::ShownKey any_key[] = {{' '}};
@@ -17,13 +19,14 @@ constexpr dos::ShownKeys any_key_groups[] = {{"Any key", any_key}};
 // Keypad - and +: the main loop's and the layout screen's steps through the objects.
 constexpr dos::ShownKey step_keys[] = {{0x4A2D}, {0x4E2B}};
 
-// The main loop's key table but for the steps, in its order, meant as the help screen says.
+// The main loop's key table but for the steps, in its order, meant as the help screen says; it
+// says nothing of Esc (its Q quits nothing).
 std::span<const dos::ShownKey> command_keys() {
     static const std::vector<dos::ShownKey> keys = [] {
         std::vector<dos::ShownKey> out;
         for (const std::uint16_t word : key_table_words())
             if (std::none_of(std::begin(step_keys), std::end(step_keys), [&](const dos::ShownKey& k) { return k.word == word; }))
-                out.push_back({word});
+                out.push_back({word, word == esc ? "Quit (asks first)" : nullptr});
         return out;
     }();
     return keys;
@@ -44,17 +47,23 @@ constexpr dos::ShownKeys quit_groups[] = {{"Are You Sure?", quit_answers}};
 constexpr auto digit_answers = [] {
     std::array<dos::ShownKey, 11> keys{};
     for (int d = 0; d < 10; ++d) keys[d] = {static_cast<std::uint16_t>('0' + d)};
-    keys[10] = {0x011B, "None: the command ends"};
+    keys[10] = {esc, "None: the command ends"};
     return keys;
 }();
 constexpr dos::ShownKeys digit_groups[] = {{"Answer", digit_answers}};
 
-constexpr dos::ShownKey flip_answers[] = {{'x', "Left to right"}, {'y', "Top to bottom"}, {0x011B, "No flip"}};
+constexpr dos::ShownKey flip_answers[] = {{'x', "Left to right"}, {'y', "Top to bottom"}, {esc, "No flip"}};
 constexpr dos::ShownKeys flip_groups[] = {{"Flip", flip_answers}};
 
 // The file name is typed on the device's own keyboard; these end the line.
-constexpr dos::ShownKey name_keys[] = {{0x1C0D, "Done"}, {0x0E08, "Rub out"}, {0x011B, "Give up"}};
+constexpr dos::ShownKey name_keys[] = {{0x1C0D, "Done"}, {0x0E08, "Rub out"}, {esc, "Give up"}};
 constexpr dos::ShownKeys name_groups[] = {{"File name", name_keys}};
+
+// Where a finger paints and picks on the main screen: the zoomed grid and the palette strip.
+constexpr dos::PictureCells command_cells[] = {
+    {"grid", screen_map::grid_column, screen_map::grid_line, screen_map::cell_pitch, 16, 16},
+    {"colours", screen_map::strip_column, screen_map::strip_line, screen_map::cell_pitch, screen_map::strip_row, 5},
+};
 
 // In the order of key_screens().
 enum screen_index : std::size_t { any_screen, commands_screen, layout_screen_keys, quit_screen, digit_screen, flip_screen, name_screen };
@@ -65,7 +74,7 @@ std::span<const dos::KeyScreen> dos::key_screens() {
     static const dos::ShownKeys command_groups[] = {{"Objects", step_keys}, {"Commands", command_keys()}};
     static const dos::KeyScreen screens[] = {
         {"any key", any_key_groups, true},
-        {"commands", command_groups},
+        {"commands", command_groups, false, command_cells},
         {"layout", layout_groups},
         {"quit", quit_groups},
         {"digits", digit_groups},

@@ -35,6 +35,9 @@ private:
     // Gives the browser its thread until `wake_ns` or, with `wake_on_input`, the next event (or
     // just for a moment when that time has passed).
     void sleep_page(std::uint64_t wake_ns, bool wake_on_input);
+    // Tells the page which of the program's screens stands, and whether a line is read, when
+    // that has changed: the keys it shows on screen follow (site/PROGRAM_tables.js).
+    void tell_keys();
     // Takes the page's waiting events: they come only while the program sleeps.
     void take_events();
     void handle(const std::int32_t* e);
@@ -45,6 +48,8 @@ private:
     std::uint64_t last_yield_ns_ = 0;
     bool slept_ = true;  // the page has had its thread since the events were last taken
     bool wants_retraces_ = false;  // the page measures the retrace pace
+    int told_screen_ = -1;         // what tell_keys() last told the page
+    bool told_line_ = false;
 };
 
 // Runs the program on the page; the exit status.
