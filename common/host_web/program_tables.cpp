@@ -45,13 +45,6 @@ unsigned usage_of(pc::Key key) {
     return 0;
 }
 
-// The character a key types without Shift, as the page's key records carry it (0: none).
-unsigned printed_by(pc::Key key) {
-    const auto stored = pc::stored_word(key, {});
-    const unsigned c = stored ? *stored & 0xFF : 0;
-    return c >= 0x20 && c < 0x7F ? c : 0;
-}
-
 struct HelpLine {
     std::string key;      // as the help screen writes it: "C", "+", "PgUp", "ArrowKeys"
     std::string meaning;  // up to a tab or the line's end
@@ -111,10 +104,8 @@ void print_string(std::string_view s) {
 
 bool print_screens() {
     const std::vector<HelpLine> help = help_lines();
-    std::printf("// The keys each screen of the program takes, in groups as the user meets them; the web host\n");
-    std::printf("// tells which screen stands by its place here. A key: its name in the scripts, its place and the\n");
-    std::printf("// character it types (as a key record carries them), whether Shift goes with it, what it does. And\n");
-    std::printf("// the parts of the picture a finger works in cell by cell there, which the page zooms onto.\n");
+    std::printf("// The program's screens in the web host's order: each key [its name in the scripts, its place, what\n");
+    std::printf("// it does (null: nothing said), Shift], in groups; the parts of the picture a finger works in.\n");
     std::printf("export const screens = [\n");
     for (const dos::KeyScreen& screen : dos::key_screens()) {
         std::printf("  { name: ");
@@ -131,15 +122,14 @@ bool print_screens() {
                     return false;
                 }
                 const std::string meaning = shown.meaning ? std::string(shown.meaning) : help_meaning(shown.word, help);
-                std::printf("      { name: ");
+                std::printf("      [");
                 print_string(pc::script_name(key->key, key->shift).name);
-                std::printf(", usage: %u, printed: %u, shift: %s, meaning: ", usage_of(key->key), printed_by(key->key),
-                            key->shift ? "true" : "false");
+                std::printf(", %u, ", usage_of(key->key));
                 if (meaning.empty())
                     std::printf("null");
                 else
                     print_string(meaning);
-                std::printf(" },\n");
+                std::printf("%s],\n", key->shift ? ", true" : "");
             }
             std::printf("    ] },\n");
         }
@@ -157,7 +147,7 @@ bool print_screens() {
 }
 
 void print_typing() {
-    std::printf("// The characters a line takes, by the key that types each: [its place, Shift].\n");
+    std::printf("// The characters a line takes: [the place of the key that types it, Shift].\n");
     std::printf("export const typing = {");
     const char* sep = "\n  ";
     for (char c = 0x20; c < 0x7F; ++c) {
@@ -174,8 +164,8 @@ void print_typing() {
 }  // namespace
 
 int main() {
-    std::printf("// Printed by the web build from the program's own tables (its dos::key_screens, the help screen)\n");
-    std::printf("// and the PC's keys (program_tables.cpp): change them there.\n\n");
+    std::printf("// Printed by the web build (program_tables.cpp) from the program's dos::key_screens, its help\n");
+    std::printf("// screen and the PC's keys: change them there.\n\n");
     if (!print_screens()) return 1;
     print_typing();
     return 0;

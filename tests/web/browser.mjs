@@ -10,7 +10,7 @@ import puppeteer from 'puppeteer-core';
 
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.png': 'image/png', '.zip': 'application/zip', '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png', '.zip': 'application/zip', '.css': 'text/css', '.webmanifest': 'application/manifest+json',
 };
 
 // Serves `root` on 127.0.0.1 at a free port; only files below it. `cacheControl`: what the

@@ -160,12 +160,13 @@ import { KeptFiles } from './kept_files.js';
     // true or false where asked (?keys-on-screen=1 or 0, or the Keys button before), else null
     keysAsked: params.has('keys-on-screen') ? params.get('keys-on-screen') !== '0'
       : { 1: true, 0: false }[localStorage.getItem('pixane.keysOnScreen')] ?? null,
-    key(usage, printed, shift) {
+    // A key at the place of a US keyboard, which prints nothing the host must go by.
+    key(usage, shift) {
       if (!running) return;
       sound.start();
       const m = shared.keyMods, mods = (shift ? m.shift : 0) | m.numLock;
-      post(shared.events.keyDown, usage, printed, mods);
-      post(shared.events.keyUp, usage, printed, mods);
+      post(shared.events.keyDown, usage, 0, mods);
+      post(shared.events.keyUp, usage, 0, mods);
     },
     wake: () => sound.start(),
     refit: fit,

@@ -14,12 +14,19 @@ function element(tag, props = {}, ...children) {
 }
 
 // `page`: what page.js lends: the program's name, the canvas and its stage, pointer(clientX,
-// clientY, buttons) for the program's mouse, key(usage, printed, shift) for a key pressed and
-// released, wake() on the first touch (the sound), refit() after the layout changed, keysNow()
-// (the screen that stands and whether a line is read), keysAsked (the keys shown or not, where
-// asked; by default on a touch screen).
+// clientY, buttons) for the program's mouse, key(usage, shift) for a key pressed and released,
+// wake() at a touch (the sound), refit() after the layout changed, keysNow() (the screen that
+// stands, and whether a line is read), keysAsked (the keys on screen or not where asked; by
+// default, on a touch screen).
 export async function touchPage(page) {
-  const { screens, typing } = await import(`./${page.program}_tables.js`);
+  const style = element('link', { rel: 'stylesheet', href: 'touch.css' });
+  const styled = new Promise((ok) => { style.onload = style.onerror = ok; });
+  document.head.append(style);
+  const [tables] = await Promise.all([import(`./${page.program}_tables.js`), styled]);
+  const { typing } = tables;
+  const screens = tables.screens.map((s) => ({
+    ...s, groups: s.groups.map((g) => ({ ...g, keys: g.keys.map(([name, usage, meaning, shift]) => ({ name, usage, meaning, shift })) })),
+  }));
   const { canvas, stage } = page;
   const panel = $('keys'), bar = $('zoom');
   const touchScreen = matchMedia('(any-pointer: coarse)').matches;
@@ -30,13 +37,11 @@ export async function touchPage(page) {
   let view = null;  // { z, x, y } when zoomed in; null at 1x, which page.js centres
   const stageSize = () => ({ w: stage.clientWidth, h: stage.clientHeight });
   const whole = () => clampView({ z: 1, x: 0, y: 0 }, base, stageSize());
-  // The picture in graphics pixels: the cells are given in them, and a text screen's canvas is twice as large.
-  const picture = { w: 320, h: 200 };
+  const picture = { w: 320, h: 200 };  // the pixels the cells are given in, whatever the canvas holds
 
   function show(next) {
     view = next && next.z > 1.001 ? next : null;
     const s = canvas.style;
-    stage.classList.toggle('zoomed', view !== null);
     if (!view) {
       s.position = s.left = s.top = '';
       s.width = base.w + 'px';
@@ -119,7 +124,7 @@ export async function touchPage(page) {
   const backspace = screens.flatMap((s) => s.groups).flatMap((g) => g.keys).find((k) => k.name === 'Backspace');
 
   function press(key) {
-    page.key(key.usage, key.printed, key.shift);
+    page.key(key.usage, !!key.shift);
     if (!field) return;
     // The keys that end or change the line change the field with it.
     if (key.name === 'Enter' || key.name === 'Esc') typed = field.value = '';
@@ -135,12 +140,12 @@ export async function touchPage(page) {
     f.setAttribute('aria-label', 'The line the program reads');
     f.addEventListener('input', () => {
       const { rubOut, typed: more } = lineEdits(typed, f.value);
-      for (let i = 0; i < rubOut && backspace; i++) page.key(backspace.usage, 0, false);
+      for (let i = 0; i < rubOut && backspace; i++) page.key(backspace.usage, false);
       let kept = [...typed].slice(0, [...typed].length - rubOut).join('');
       for (const ch of more) {
         const k = typing[ch];
         if (!k) continue;  // a character the PC's keyboard does not type
-        page.key(k[0], 0, k[1] === 1);
+        page.key(k[0], k[1] === 1);
         kept += ch;
       }
       typed = f.value = kept;
