@@ -9,7 +9,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { join, resolve } from 'node:path';
 import {
-  cell, editorPlaces, fingers, launch, middleOf, openTouch, picture, pointAt, serve, sleep, storedNames, swatch, waitFor,
+  cell, editorPlaces, fingers, launch, middleOf, open, openTouch, picture, pointAt, serve, sleep, storedNames, swatch, waitFor,
 } from './browser.mjs';
 
 const [webBuild] = process.argv.slice(2).map((p) => resolve(p));
@@ -210,3 +210,32 @@ for (const [width, height] of sizes) {
     }
   });
 }
+
+test('on a desktop no keys and no code for fingers unless asked; asked, the keys take the mouse, and Keys hides them for good', async () => {
+  const b = await launch();
+  try {
+    const loaded = (page) => page.evaluate(() => performance.getEntriesByType('resource').map((r) => new URL(r.name).pathname.slice(1))
+      .filter((f) => /^touch|^(pixane|anim|num)_tables\.js$/.test(f)).sort());
+    let page = await open(b.browser, server.url);
+    await sleep(300);
+    assert.deepEqual(await loaded(page), []);
+    assert.equal(await page.$eval('#keys', (e) => e.hidden), true);
+    await page.close();
+
+    page = await open(b.browser, server.url, '?keys-on-screen=1');
+    await keysShown(page, 'Space');
+    assert.deepEqual(await loaded(page), ['pixane_tables.js', 'touch.css', 'touch.js', 'touch_rules.js']);
+    await page.click(`#keys ${button('Space')}`);
+    await keysShown(page, 'KP+');
+    await page.click('#keys-toggle');
+    assert.equal(await page.$eval('#keys', (e) => e.hidden), true);
+    await page.close();
+    // Remembered: the next page starts without them, and loads nothing for them.
+    page = await open(b.browser, server.url);
+    await sleep(300);
+    assert.deepEqual(await loaded(page), []);
+    assert.deepEqual(page.errors, []);
+  } finally {
+    await b.close();
+  }
+});

@@ -156,7 +156,8 @@ import { KeptFiles } from './kept_files.js';
   // reads a line; the keys shown follow.
   const touch = { ui: null, loading: null, keys: [0, false] };
   const touchPage = {
-    program, canvas, stage, pointer,
+    program, canvas, stage,
+    pointer(clientX, clientY, buttons) { if (running) pointer(clientX, clientY, buttons); },
     // true or false where asked (?keys-on-screen=1 or 0, or the Keys button before), else null
     keysAsked: params.has('keys-on-screen') ? params.get('keys-on-screen') !== '0'
       : { 1: true, 0: false }[localStorage.getItem('pixane.keysOnScreen')] ?? null,
