@@ -66,7 +66,7 @@ constexpr dos::PictureCells command_cells[] = {
 };
 
 // In the order of key_screens().
-enum screen_index : std::size_t { any_screen, commands_screen, layout_screen_keys, quit_screen, digit_screen, flip_screen, name_screen };
+enum screen_index : std::size_t { on_any_key, on_commands, on_layout, on_quit, on_digits, on_flip, on_name };
 
 }  // namespace
 
@@ -87,14 +87,14 @@ std::span<const dos::KeyScreen> dos::key_screens() {
 std::size_t key_screen_now() {
     // The layout screen's loop reads lc afresh at every pass; once it has read q it waits for the
     // key that returns.
-    if (layout == 1) return lc == 'q' || lc == 'Q' ? any_screen : layout_screen_keys;
+    if (layout == 1) return lc == 'q' || lc == 'Q' ? on_any_key : on_layout;
     switch (asking) {
-        case Asks::nothing: return commands_screen;
-        case Asks::any_key: return any_screen;
-        case Asks::quit: return quit_screen;
-        case Asks::digits: return digit_screen;
-        case Asks::flip: return flip_screen;
-        case Asks::name: return name_screen;
+        case Asks::nothing: return on_commands;
+        case Asks::any_key: return on_any_key;
+        case Asks::quit: return on_quit;
+        case Asks::digits: return on_digits;
+        case Asks::flip: return on_flip;
+        case Asks::name: return on_name;
     }
-    return commands_screen;
+    return on_commands;
 }

@@ -106,6 +106,7 @@ for (const [width, height] of sizes) {
       assert.ok(pinched.width >= 3.9 * canvas.width && pinched.left < 0, JSON.stringify(pinched));
       const [cx, cy] = await pointAt(page, ...cell(8, 8));
       assert.ok(Math.hypot(cx - gx, cy - gy) < 20, 'the grid stays under the fingers');
+      assert.equal(await page.evaluate(() => visualViewport.scale), 1, "the page's own zoom kept from the picture");
 
       // A stroke in the first colour; a tap on a swatch picks red, and a stroke in it.
       await stroke(page, touch, 4);
