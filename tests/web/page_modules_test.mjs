@@ -170,7 +170,7 @@ test('the view: clamped to the stage, zoomed about a point, pinched, onto cells'
   // strip, too wide to be whole at that size, from its first colours.
   const picture = { w: 320, h: 200 };
   const cellPx = (v, c) => [(c.pitch * base.w * v.z) / picture.w, (c.pitch * base.h * v.z) / picture.h];
-  const gridCells = { column: 51, line: 65, pitch: 5, columns: 16, rows: 16 };
+  const gridCells = { column: 51, line: 65, pitch: 5, columns: 16, rows: 16 };  // as the editor's grid lies
   const g = cellsView(gridCells, picture, base, stage);
   assert.ok(cellPx(g, gridCells).every((px) => px >= 24), JSON.stringify(g));
   const left = g.x + (51 * base.w * g.z) / 320, top = g.y + (65 * base.h * g.z) / 200;

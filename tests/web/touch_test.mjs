@@ -9,7 +9,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { join, resolve } from 'node:path';
 import {
-  cell, editorPlaces, fingers, launch, middleOf, open, openTouch, picture, pointAt, serve, sleep, storedNames, swatch, waitFor,
+  cell, editorPlaces, fingers, grid, launch, middleOf, open, openTouch, picture, pointAt, serve, sleep, storedNames, swatch, waitFor,
 } from './browser.mjs';
 
 const [webBuild] = process.argv.slice(2).map((p) => resolve(p));
@@ -53,7 +53,7 @@ async function tapButton(page, touch, name) {
 async function stroke(page, touch, row, columns = [1, 2, 3, 4, 5, 6]) {
   await tapButton(page, touch, 'Zoom on the grid');
   const zoomed = await rectOf(page, '#screen');
-  const pitch = [(zoomed.width * 5) / 320, (zoomed.height * 5) / 200];
+  const pitch = [(zoomed.width * grid.cells.pitch) / 320, (zoomed.height * grid.cells.pitch) / 200];
   assert.ok(pitch.every((px) => px >= 24), `cells of ${pitch} CSS pixels on the grid`);
   const points = [];
   for (const c of columns) points.push(await pointAt(page, ...cell(row, c)));
