@@ -95,7 +95,8 @@ WEB_PORT ?= 8017
 NODE ?= $(or $(shell command -v node),/usr/bin/node)
 .PHONY: web serve-web test-web bench-web
 
-web: deps common/host_web/node_modules/.package-lock.json
+# The native build draws the page's icon, as it draws the desktop's.
+web: build common/host_web/node_modules/.package-lock.json
 	@export NODE_PATH=/usr/share/nodejs; \
 	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
 		-DCMAKE_CROSSCOMPILING_EMULATOR=$(NODE) -DPIXANE_NODE=$(NODE) -DPIXANE_NATIVE_BUILD=$(CURDIR)/$(BUILD) >/dev/null && \

@@ -41,7 +41,7 @@ endif()
 # The pictures, where the links look for them: the screenshots and moving pictures, the page.
 install(DIRECTORY docs/screenshots/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/screenshots
         FILES_MATCHING PATTERN "*.png" PATTERN "*.webp")
-install(FILES docs/web/page.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/web)
+install(FILES docs/web/page.png docs/web/phone.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/web)
 install(FILES docs/examples/stdobj.c docs/examples/bankview.c docs/examples/sprite.c DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 # A Debian package names its licence file "copyright".
 install(FILES COPYING DESTINATION ${CMAKE_INSTALL_DOCDIR} RENAME copyright)

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace dos {
 
@@ -28,6 +29,40 @@ void set_stop_handler(stop_handler handler);
 // nothing and does not wait. nullptr: the program never holds any.
 using unsaved_query = bool (*)();
 void set_unsaved_query(unsaved_query query);
+// --- the keys each screen takes --------------------------------------------------------------
+
+// For a host that shows the keys to press (a page on a touch screen): the program's screens, each
+// with the keys it takes there in groups as the user meets them, and a query that tells which one
+// stands now. A key is the word BIOS function 00h gives for it, or a character alone (scan code 0)
+// where only the character counts, as for an answer read with getch. A meaning of nullptr: what
+// the program's help screen says of the key, if it says anything.
+struct ShownKey {
+    std::uint16_t word;
+    const char* meaning = nullptr;
+};
+struct ShownKeys {
+    const char* title;
+    std::span<const ShownKey> keys;
+};
+// A part of the picture a finger works in cell by cell (the editor's grid, its colours), which a
+// page zooms onto: columns x rows cells of pitch pixels square, the first from (column, line).
+struct PictureCells {
+    const char* name;
+    int column, line, pitch, columns, rows;
+};
+struct KeyScreen {
+    const char* name;
+    std::span<const ShownKeys> groups;
+    bool any_key = false;  // every key does the same here, and the mouse is not read
+    std::span<const PictureCells> cells = {};
+};
+// Each program's screens; the first stands while no query is registered. The web build prints
+// them for its page.
+std::span<const KeyScreen> key_screens();
+// Which screen stands now, as an index into key_screens(). Registered as the stop handler is, and
+// asked by the host from inside its calls: it only reads the program's state. nullptr: the first.
+using key_screen_query = std::size_t (*)();
+void set_key_screen_query(key_screen_query query);
 
 // --- memory and ports -----------------------------------------------------------------------
 

@@ -102,31 +102,32 @@ struct KeyCommand {
     // a rescue stores it (wcshown). The commands that wait with something else in its place (the
     // help, the layout screen, the view of all objects, the preview) store it before they do.
     bool asks_over_copy = false;
+    Asks asks = Asks::nothing;  // what it waits for while it runs
 };
 
 constexpr KeyCommand key_table[] = {
-    {0x01, 0x1B, nullptr, [] { ext = 0; quitprog(); }, true},             // Esc
-    {0x3B, 0x00, nullptr, help},                                           // F1
-    {0x3C, 0x00, nullptr, [] { store(); copyshapeRC(); }, true},           // F2
-    {0x3F, 0x00, nullptr, SaveRow, true},                                  // F5
-    {0x48, 0x00, nullptr, [] { oc -= 320; shift_sequence(); }},            // Up
-    {0x50, 0x00, nullptr, [] { oc += 320; shift_sequence(); }},            // Down
-    {0x4D, 0x00, nullptr, [] { oc += 1; shift_sequence(); }},              // Right
-    {0x4B, 0x00, nullptr, [] { oc -= 1; shift_sequence(); }},              // Left
-    {0x16, 0x75, nullptr, [] { clearshape(); UndoLastChange(); store(); regrid(); }},  // u
-    {0x1E, 0x61, nullptr, [] { store(); Animate(); }},                     // a
-    {0x22, 0x67, nullptr, DrawGrid},                                       // g
-    {0x42, 0x00, nullptr, layout},                                         // F8
-    {0x2E, 0x63, nullptr, copyshape, true},                                // c
-    {0x12, 0x65, nullptr, EraseObject},                                    // e
-    {0x21, 0x66, nullptr, [] { store(); flipshape(); store(); regrid(); }, true},  // f
-    {0x49, 0x00, [] { return rw > 0; }, row_up},                           // PgUp
-    {0x51, 0x00, [] { return rw < 9; }, row_down},                         // PgDn
-    {0x2F, 0x76, nullptr, [] { store(); draw_screen(rw, sp); }},           // v
-    {0x1F, 0x73, nullptr, [] { filewrite2(); }, true},                     // s
-    {0x26, 0x6C, nullptr, [] { fileread2(); sp = 0; rw = 0; load(); regrid(); }, true},  // l
-    {0x4A, 0x2D, [] { return sp > 0; }, [] { object_step(-1); }},          // keypad -
-    {0x4E, 0x2B, [] { return sp < 9; }, [] { object_step(+1); }},          // keypad +
+    {0x01, 0x1B, nullptr, [] { ext = 0; quitprog(); }, true, Asks::quit},                // Esc
+    {0x3B, 0x00, nullptr, help, false, Asks::any_key},                                     // F1
+    {0x3C, 0x00, nullptr, [] { store(); copyshapeRC(); }, true, Asks::digits},             // F2
+    {0x3F, 0x00, nullptr, SaveRow, true, Asks::digits},                                    // F5
+    {0x48, 0x00, nullptr, [] { oc -= 320; shift_sequence(); }},                            // Up
+    {0x50, 0x00, nullptr, [] { oc += 320; shift_sequence(); }},                            // Down
+    {0x4D, 0x00, nullptr, [] { oc += 1; shift_sequence(); }},                              // Right
+    {0x4B, 0x00, nullptr, [] { oc -= 1; shift_sequence(); }},                              // Left
+    {0x16, 0x75, nullptr, [] { clearshape(); UndoLastChange(); store(); regrid(); }},      // u
+    {0x1E, 0x61, nullptr, [] { store(); Animate(); }, false, Asks::digits},                // a
+    {0x22, 0x67, nullptr, DrawGrid},                                                       // g
+    {0x42, 0x00, nullptr, layout},                                                         // F8
+    {0x2E, 0x63, nullptr, copyshape, true, Asks::digits},                                  // c
+    {0x12, 0x65, nullptr, EraseObject},                                                    // e
+    {0x21, 0x66, nullptr, [] { store(); flipshape(); store(); regrid(); }, true, Asks::flip},  // f
+    {0x49, 0x00, [] { return rw > 0; }, row_up},                                           // PgUp
+    {0x51, 0x00, [] { return rw < 9; }, row_down},                                         // PgDn
+    {0x2F, 0x76, nullptr, [] { store(); draw_screen(rw, sp); }, false, Asks::any_key},     // v
+    {0x1F, 0x73, nullptr, [] { filewrite2(); }, true, Asks::name},                         // s
+    {0x26, 0x6C, nullptr, [] { fileread2(); sp = 0; rw = 0; load(); regrid(); }, true, Asks::name},  // l
+    {0x4A, 0x2D, [] { return sp > 0; }, [] { object_step(-1); }},                          // keypad -
+    {0x4E, 0x2B, [] { return sp < 9; }, [] { object_step(+1); }},                          // keypad +
 };
 
 }  // namespace
@@ -148,7 +149,9 @@ void dispatch() {
         if (hc != row.scan || lc != row.character) continue;
         if (row.when != nullptr && !row.when()) continue;
         wcshown = row.asks_over_copy ? 1 : 0;
+        asking = row.asks;
         row.action();
+        asking = Asks::nothing;
         wcshown = 1;
         break;
     }
@@ -207,11 +210,11 @@ void quitprog() {
     while (ext == 0) {
         if (dos::bioskey(1) == 0) continue;
         take_key();
-        if (hc == 0x15 && lc == 0x79) {
+        if (static_cast<std::uint16_t>(rc) == quit_yes) {
             ext = 256;
             dos::printf("Exit\n");
         }
-        if (hc == 0x31 && lc == 0x6E) {
+        if (static_cast<std::uint16_t>(rc) == quit_no) {
             ext = 1;
             dos::gotoxy(2, 25);
             dos::printf("                   ");
@@ -228,6 +231,9 @@ int dos::program_main() {
     dos::set_unsaved_query(unsaved);
     ptext();
     getkey();
+    // Past the banner, which any key leaves (the first of the screens), the screens follow the
+    // commands.
+    dos::set_key_screen_query(key_screen_now);
     Init_Mode();
     Init_Screen();
     initarray();
@@ -255,6 +261,7 @@ int dos::program_main() {
     // The user chose to leave: from here on a stop keeps nothing, as the end itself keeps nothing.
     dos::set_stop_handler(nullptr);
     dos::set_unsaved_query(nullptr);
+    dos::set_key_screen_query(nullptr);
     dos::farfree(st1);
     dos::farfree(savearea);
     Close_Mode();

@@ -116,6 +116,9 @@ extern std::int16_t wcshown;  // 1: the working copy on the screen is the curren
 extern std::int16_t boxup;    // 1: the cursor box is on the screen, savearea holds what it covers
 extern fshape keptbank[100];          // the bank as the last save or load left it (initarray: as it starts)
 extern std::int16_t keptmap[100][100];  // layarr then, [x][y]
+// What a command of the key table waits for while it runs: the keys a page shows for it.
+enum class Asks : std::uint8_t { nothing, any_key, quit, digits, flip, name };
+extern Asks asking;           // what the command the main loop runs waits for; nothing between commands
 
 // Every variable above, by name and place, listed once beside their definitions, for whoever
 // must save and restore the editor's whole state (the tests that run it many times in one
@@ -132,6 +135,11 @@ std::span<const module_variable> module_state();
 // The key words (scan code high, character low) of the main loop's key table, in its order; the
 // documentation is checked against them.
 std::span<const std::uint16_t> key_table_words();
+// The words that answer the quit question: y and n, lower case only.
+inline constexpr std::uint16_t quit_yes = 0x1579;
+inline constexpr std::uint16_t quit_no = 0x316E;
+// Which of the editor's dos::key_screens() stands now (key_screens.cpp).
+std::size_t key_screen_now();
 
 // main loop and input
 int Get_Mouse(int reset);

@@ -26,6 +26,7 @@ std::int32_t oc = screen_map::working_copy, toc = screen_map::working_copy, vc =
 std::int16_t saveblk = 0, saverw = 0;
 std::int16_t lox = 0, loy = 0, scrollx = 0, animscreen = 0;
 std::int16_t obj1s = 35, obj1e = 37, newobj = 0;
+Asks asking = Asks::nothing;
 
 namespace {
 template <class T>
@@ -56,6 +57,7 @@ std::span<const module_variable> module_state() {
         variable("obj1s", obj1s),   variable("obj1e", obj1e),   variable("newobj", newobj),
         variable("wcshown", wcshown), variable("boxup", boxup),
         variable("keptbank", keptbank), variable("keptmap", keptmap),
+        variable("asking", asking),
     };
     return all;
 }

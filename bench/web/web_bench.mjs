@@ -1,5 +1,6 @@
 // The page's figures, measured in the distribution's headless Chromium on the loopback:
-// the bytes a page with one program costs (gzipped), the time to its first picture, the whole
+// the bytes a page with one program costs (gzipped; with the keys on screen and the service
+// worker too), the time to its first picture, the whole
 // browser's CPU at rest in the editor, the pace of the retraces, the length of num's count, and
 // the kept files: a save's time, and 60,000 kept files at the start and at rest.
 //   node bench/web/web_bench.mjs WEB_BUILD
@@ -26,7 +27,17 @@ for (const program of ['pixane', 'anim', 'num']) {
   const bytes = gzipped(['index.html', ...modules, `${program}.js`, `${program}.wasm`]);
   report(`${program}: page with its program, gzipped`, `${(bytes / 1024).toFixed(1)} KB (target ${targets.kb} KB)`, bytes <= targets.kb * 1024);
 }
+// With the keys on screen (on a touch screen, or asked for) the page loads its fingers' modules
+// and the program's tables too; the service worker and the manifest come at every first visit.
+for (const program of ['pixane', 'anim', 'num']) {
+  const bytes = gzipped(['index.html', ...modules, `${program}.js`, `${program}.wasm`, 'touch.js', 'touch_rules.js',
+    'touch.css', `${program}_tables.js`, 'sw.js', 'manifest.webmanifest']);
+  report(`${program}: the same with the keys on screen and the service worker`, `${(bytes / 1024).toFixed(1)} KB (target ${targets.kb} KB)`, bytes <= targets.kb * 1024);
+}
 console.log(`     the archive's modules at the first .zip: ${(gzipped(['archive.js', 'fflate.js']) / 1024).toFixed(1)} KB gzipped`);
+const kept = readFileSync(join(site, 'sw.js'), 'utf8').match(/^const files = (.*);$/m);
+const keptBytes = JSON.parse(kept[1]).reduce((n, f) => n + readFileSync(join(site, f)).length, 0);
+console.log(`     what the service worker keeps for offline visits: ${JSON.parse(kept[1]).length} files, ${(keptBytes / 1024).toFixed(0)} KB`);
 
 // The CPU time, in seconds, of a process and all its descendants.
 const tick = 100;

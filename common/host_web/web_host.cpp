@@ -45,6 +45,7 @@ EM_JS(void, web_fullscreen, (), { Module.host.fullscreen(); });
 EM_JS(void, web_retrace, (double frame, double at_ms), { Module.host.retrace(frame, at_ms); });
 EM_JS(int, web_wants_retraces, (), { return Module.host.wantsRetraces ? 1 : 0; });
 EM_JS(void, web_ended, (int status), { Module.host.ended(status); });
+EM_JS(void, web_keys, (int screen, int line), { Module.host.keys(screen, line !== 0); });
 EM_ASYNC_JS(void, web_sleep, (double deadline_ms, int wake_on_input, double early_ms), {
     await Module.host.sleep(deadline_ms, wake_on_input, early_ms);
 });
@@ -173,9 +174,20 @@ void WebHost::sleep(std::uint64_t deadline_ns, bool input_ends_it) {
 
 void WebHost::sleep_page(std::uint64_t wake_ns, bool wake_on_input) {
     tell_unsaved();
+    tell_keys();
     web_sleep(to_page_ms(wake_ns), wake_on_input ? 1 : 0, static_cast<double>(early_wake_ns) / 1e6);
     last_yield_ns_ = page_ns();
     slept_ = true;
+}
+
+void WebHost::tell_keys() {
+    const pc::Machine& machine = live_.machine();
+    const int screen = static_cast<int>(machine.key_screen());
+    const bool line = machine.reading_line();
+    if (screen == told_screen_ && line == told_line_) return;
+    told_screen_ = screen;
+    told_line_ = line;
+    web_keys(screen, line ? 1 : 0);
 }
 
 void WebHost::take_events() {

@@ -50,6 +50,9 @@ private:
     // Gives the browser its thread until `wake_ns` or, with `wake_on_input`, the next event (or
     // just for a moment when that time has passed).
     void sleep_page(std::uint64_t wake_ns, bool wake_on_input);
+    // Tells the page which of the program's screens stands, and whether a line is read, when
+    // that has changed: the keys it shows on screen follow (site/PROGRAM_tables.js).
+    void tell_keys();
     // Takes the page's waiting events: they come only while the program sleeps. The page's
     // leaving is carried out after them.
     void take_events();
@@ -84,6 +87,8 @@ private:
     std::uint64_t last_unsaved_ns_ = 0;  // when the program was last asked
     int unsaved_told_ = -1;              // what the page was told (-1: nothing yet)
     bool leaving_ = false;               // the page is going away (its events are taken first)
+    int told_screen_ = -1;         // what tell_keys() last told the page
+    bool told_line_ = false;
 };
 
 // Runs the program on the page; the exit status.

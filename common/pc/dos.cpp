@@ -39,6 +39,7 @@ int print_to(void (pc::Machine::*stream)(std::string_view), const char* format, 
 
 void set_stop_handler(stop_handler handler) { m().set_stop_handler(handler); }
 void set_unsaved_query(unsaved_query query) { m().set_unsaved_query(query); }
+void set_key_screen_query(key_screen_query query) { m().set_key_screen_query(query); }
 
 FarByte::operator std::uint8_t() const {
     if (linear_ < vga_window || linear_ >= vga_window_end) return 0;

@@ -153,6 +153,12 @@ void Machine::write_console(std::string_view s) {
 
 LineResult Machine::read_line() {
     std::string line;
+    reading_line_ = true;
+    // Whichever way the line ends (a host's stop comes as an exception), the wait is over.
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{reading_line_};
     for (;;) {
         const std::uint16_t word = wait_key_word();
         const char c = static_cast<char>(word & 0xFF);

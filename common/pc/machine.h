@@ -3,6 +3,7 @@
 // the time its host gives it. The programs reach it only through dos.h; hosts and tests reach
 // it through this class.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -53,6 +54,13 @@ public:
     // false when it says nothing. A query that fails counts as work held.
     bool holds_unsaved_work();
     void set_unsaved_query(bool (*query)()) { unsaved_query_ = query; }
+
+    // For hosts that show the keys to press: the screen of the program's dos::key_screens() that
+    // stands now (0 while it has registered no query), and whether the program waits at a line of
+    // standard input (a name typed, then Enter).
+    std::size_t key_screen() const { return key_screen_query_ ? key_screen_query_() : 0; }
+    void set_key_screen_query(std::size_t (*query)()) { key_screen_query_ = query; }
+    bool reading_line() const { return reading_line_; }
 
     // Input side, for hosts: a key as the user pressed it (false if the buffer was full or the
     // key stores nothing). Key repeat is the host's business: it just presses again.
@@ -106,6 +114,8 @@ private:
     std::string last_graphics_output_;
     void (*stop_handler_)() = nullptr;
     bool (*unsaved_query_)() = nullptr;
+    std::size_t (*key_screen_query_)() = nullptr;
+    bool reading_line_ = false;
 };
 
 // The one machine the running program talks to.

@@ -38,6 +38,8 @@ constexpr const char* help_lines[] = {
 
 }  // namespace
 
+std::span<const char* const> help_screen_lines() { return help_lines; }
+
 void Init_Mode() {
     dos::printf("Initialize 320 x 200 256 Colours\n");
     set_mode(0x13);

@@ -8,6 +8,15 @@ fshape fshp[10];
 const dos::FarPtr screen = dos::MK_FP(0xA000, 0);
 std::FILE* in = nullptr;
 
+// The keys a page shows: any key passes each prompt, not only the space bar.
+namespace {
+constexpr dos::ShownKey any_key[] = {{' '}};
+constexpr dos::ShownKeys any_key_groups[] = {{"Any key goes on", any_key}};
+constexpr dos::KeyScreen screens[] = {{"any key", any_key_groups, true}};
+}  // namespace
+
+std::span<const dos::KeyScreen> dos::key_screens() { return screens; }
+
 int dos::program_main() {
     Init_Mode();
     fileread();

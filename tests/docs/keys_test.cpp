@@ -8,15 +8,19 @@
 #include <vector>
 
 #include "command.h"
+#include "dos.h"
 #include "editor/pixane.h"
 #include "pc/keys.h"
 #include "support/run.h"
 
 namespace {
 
-// The documents' name of the key whose word BIOS function 00h gives: the scripts' name, with the
-// keypad's "KP" written out.
+// The documents' name of the key whose word BIOS function 00h gives (or, for a word of a character
+// alone, of the key that types it): the scripts' name, with the keypad's "KP" written out.
 std::string document_name(std::uint16_t word) {
+    if (word >> 8 == 0) {
+        if (const auto named = pc::key_from_char(static_cast<char>(word))) return pc::key_name(named->key);
+    }
     for (int k = 0; k <= static_cast<int>(pc::Key::kp_enter); ++k) {
         const auto key = static_cast<pc::Key>(k);
         const auto stored = pc::stored_word(key, {});
@@ -34,8 +38,18 @@ std::vector<std::string> table_key_names() {
     return names;
 }
 const std::vector<std::string> editor_keys = table_key_names();
-// The layout screen tests its keys one by one in its loop; they are these.
-const std::vector<std::string> layout_keys = {"Keypad +", "Keypad -", "i", "m", "j", "k", "a", "q"};
+
+// The layout screen's keys, as the editor shows them on a page.
+std::vector<std::string> layout_key_names() {
+    std::vector<std::string> names;
+    for (const dos::KeyScreen& screen : dos::key_screens()) {
+        if (std::string_view(screen.name) != "layout") continue;
+        for (const dos::ShownKeys& group : screen.groups)
+            for (const dos::ShownKey& key : group.keys) names.push_back(document_name(key.word));
+    }
+    return names;
+}
+const std::vector<std::string> layout_keys = layout_key_names();
 
 std::string document(const char* name) { return testing_support::text_file(testing_support::source_dir() / name); }
 

@@ -5,15 +5,17 @@ import { createServer } from 'node:http';
 import { existsSync, mkdtempSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { extname, join, normalize, resolve, sep } from 'node:path';
+import { pathToFileURL } from 'node:url';
 import puppeteer from 'puppeteer-core';
 
 const types = {
   '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.png': 'image/png', '.zip': 'application/zip',
+  '.png': 'image/png', '.zip': 'application/zip', '.css': 'text/css', '.webmanifest': 'application/manifest+json',
 };
 
-// Serves `root` on 127.0.0.1 at a free port; only files below it.
-export async function serve(root) {
+// Serves `root` on 127.0.0.1 at a free port; only files below it. `cacheControl`: what the
+// server tells the browser's HTTP cache of every file.
+export async function serve(root, { cacheControl = 'no-cache' } = {}) {
   root = resolve(root);
   const server = createServer((req, res) => {
     const path = decodeURIComponent(new URL(req.url, 'http://localhost').pathname);
@@ -22,11 +24,15 @@ export async function serve(root) {
       res.writeHead(404).end();
       return;
     }
-    res.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache' });
+    res.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream', 'Cache-Control': cacheControl });
     res.end(readFileSync(file));
   });
   await new Promise((ok) => server.listen(0, '127.0.0.1', ok));
-  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((ok) => server.close(ok)) };
+  return {
+    url: `http://127.0.0.1:${server.address().port}/`,
+    // Stopped for good: the connections the browser keeps open end too.
+    close: () => new Promise((ok) => { server.close(ok); server.closeAllConnections(); }),
+  };
 }
 
 export function chromiumPath() {
@@ -98,7 +104,7 @@ export async function picture(page) {
 }
 
 // Client coordinates of the centre of picture pixel (x, y).
-async function pointAt(page, x, y) {
+export async function pointAt(page, x, y) {
   const r = await page.evaluate(() => {
     const b = document.getElementById('screen').getBoundingClientRect();
     return { left: b.left, top: b.top, width: b.width, height: b.height };
@@ -109,8 +115,21 @@ export async function mouseTo(page, x, y, steps = 1) {
   await page.mouse.move(...(await pointAt(page, x, y)), { steps });
 }
 
-// The editor's zoomed grid: cell (row, column) at picture pixel (5 (column + 10) + 2, 5 (row + 13) + 2).
-export const cell = (row, column) => [5 * (column + 10) + 2, 5 * (row + 13) + 2];
+// The editor's places on its picture, as its own screen map puts them (through the site's
+// pixane_tables.js, printed from the editor's tables): cell(row, column) of the zoomed grid and
+// swatch(colour) of the strip give a picture pixel inside each; grid is the grid with its lines.
+// Set by editorPlaces(site).
+export let cell = null;
+export let swatch = null;
+export let grid = null;
+export async function editorPlaces(site) {
+  const { screens } = await import(pathToFileURL(join(resolve(site), 'pixane_tables.js')));
+  const cells = Object.fromEntries(screens.find((s) => s.name === 'commands').cells.map((c) => [c.name, c]));
+  const g = cells.grid, k = cells.colours;
+  cell = (row, column) => [g.column + g.pitch * column + 1, g.line + g.pitch * row + 1];
+  swatch = (colour) => [k.column + k.pitch * ((colour - 1) % k.columns) + 1, k.line + k.pitch * Math.floor((colour - 1) / k.columns) + 1];
+  grid = { x0: g.column - 1, y0: g.line, x1: g.column + g.pitch * g.columns, y1: g.line + g.pitch * g.rows + 1, cells: g };
+}
 
 // A stroke along row `row` from column 1 to 6, painted with the left button, and the mouse put aside.
 export async function stroke(page, row = 2) {
@@ -157,6 +176,69 @@ export async function fileCommand(page, key, name, done = true) {
   await keysToEditor(page, name);
   await page.keyboard.press('Enter');
   if (done) await promptShown(page, false);
+}
+
+// ---- fingers --------------------------------------------------------------------------------
+
+// The page as a touch screen of `width` x `height` CSS pixels shows it, and waits for its first
+// picture.
+export async function openTouch(browser, url, query, [width, height]) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(String(e)));
+  page.errors = errors;
+  await page.setViewport({ width, height, isMobile: true, hasTouch: true, deviceScaleFactor: 2 });
+  await page.goto(url + query, { waitUntil: 'load' });
+  await page.waitForFunction(() => window.pixaneStats?.firstPictureMs !== null, { timeout: 15000 });
+  return page;
+}
+
+// Fingers on the page through the DevTools protocol's touch events, at client points [x, y].
+export async function fingers(page) {
+  const cdp = await page.createCDPSession();
+  const send = (type, points) => cdp.send('Input.dispatchTouchEvent', {
+    type, touchPoints: points.map(([x, y], i) => ({ x, y, id: i + 1, radiusX: 4, radiusY: 4 })),
+  });
+  return {
+    async tap(at) {
+      await send('touchStart', [at]);
+      await sleep(40);
+      await send('touchEnd', []);
+    },
+    // Down, still, for `ms`.
+    async hold(at, ms = 800) {
+      await send('touchStart', [at]);
+      await sleep(ms);
+      await send('touchEnd', []);
+    },
+    // Down at the first point, through the others, up at the last.
+    async drag(points, stepMs = 30) {
+      await send('touchStart', [points[0]]);
+      for (const p of points.slice(1)) {
+        await sleep(stepMs);
+        await send('touchMove', [p]);
+      }
+      await sleep(stepMs);
+      await send('touchEnd', []);
+    },
+    // Two fingers `from` pixels apart about `at`, spread to `to` apart.
+    async pinch([x, y], from, to, steps = 12) {
+      const pair = (d) => [[x - d / 2, y], [x + d / 2, y]];
+      await send('touchStart', pair(from));
+      for (let i = 1; i <= steps; i++) {
+        await sleep(16);
+        await send('touchMove', pair(from + ((to - from) * i) / steps));
+      }
+      await sleep(16);
+      await send('touchEnd', []);
+    },
+  };
+}
+
+// The client point at the middle of the element `selector` matches.
+export async function middleOf(page, selector) {
+  const r = await page.$eval(selector, (e) => { const b = e.getBoundingClientRect(); return [b.left + b.width / 2, b.top + b.height / 2]; });
+  return r;
 }
 
 // ---- the page's store of files ------------------------------------------------------------

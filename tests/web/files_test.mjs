@@ -6,7 +6,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { join, resolve } from 'node:path';
 import {
-  cell, dropFiles, fileCommand, launch, mouseTo, open, picture, putRecords, serve, sleep, startEditor, store,
+  cell, dropFiles, editorPlaces, fileCommand, launch, mouseTo, open, picture, putRecords, serve, sleep, startEditor, store,
   storedFiles, storedNames, stroke, waitFor,
 } from './browser.mjs';
 import { deflated, zeros, zipOf } from './zip_fixture.mjs';
@@ -16,6 +16,7 @@ let server;
 let origin;
 before(async () => {
   server = await serve(join(webBuild, 'site'));
+  await editorPlaces(join(webBuild, 'site'));
   origin = new URL(server.url).origin;
 });
 after(async () => { await server.close(); });

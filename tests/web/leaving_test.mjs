@@ -6,11 +6,14 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
-import { cell, dropFiles, fileCommand, launch, mouseTo, open, picture, serve, sleep, startEditor, storedFiles, storedNames, stroke, waitFor } from './browser.mjs';
+import { cell, dropFiles, editorPlaces, fileCommand, launch, mouseTo, open, picture, serve, sleep, startEditor, storedFiles, storedNames, stroke, waitFor } from './browser.mjs';
 
 const [nativeBuild, webBuild] = process.argv.slice(2).map((p) => resolve(p));
 let server;
-before(async () => { server = await serve(join(webBuild, 'site')); });
+before(async () => {
+  server = await serve(join(webBuild, 'site'));
+  await editorPlaces(join(webBuild, 'site'));
+});
 after(async () => { await server.close(); });
 
 const rescueSet = ['rescue1.dat', 'rescue1.inf', 'rescue1.map', 'rescue1.std'];

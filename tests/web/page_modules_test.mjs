@@ -1,10 +1,14 @@
-// The page's pure helpers under node: the names of files, and the archives read within bounds.
+// The page's pure helpers under node: the names of files, the archives read within bounds, and
+// the rules of the fingers.
 //   node page_modules_test.mjs
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readArchive, writeArchive } from '../../common/host_web/site/archive.js';
 import { checkedRescue, freeRescueStem } from '../../common/host_web/site/recovery.js';
 import { cleanName, largestArchiveBytes, largestFileBytes, shown, stemOf } from '../../common/host_web/site/sets.js';
+import {
+  Fingers, cellsView, clampView, keyRows, lineEdits, longPressMs, maxZoom, pinchView, slopPx, zoomAbout,
+} from '../../common/host_web/site/touch_rules.js';
 import { deflateRawSync } from 'node:zlib';
 import { crc32, deflated, zeros, zipOf } from './zip_fixture.mjs';
 
@@ -148,4 +152,95 @@ test('a recovery record is taken only when it holds the four files as the editor
   const taken = new Set(['rescue1.map', 'rescue2.dat', 'rescue4.std']);
   assert.equal(freeRescueStem((n) => taken.has(n)), 'rescue3');
   assert.equal(freeRescueStem(() => true), null);
+});
+
+// ---- fingers (touch_rules.js) -------------------------------------------------------------
+
+// What a Fingers hands on, as lines: "mouse X Y BUTTONS", "tap", "pinch".
+function fingersOf() {
+  const calls = [];
+  const f = new Fingers({
+    mouse: (x, y, b) => calls.push(`mouse ${x} ${y} ${b}`),
+    tap: () => calls.push('tap'),
+    pinchStart: () => calls.push('pinch start'),
+    pinch: () => calls.push('pinch'),
+  });
+  return { f, calls };
+}
+
+test('a finger: a tap or a slow tap is a left click, a drag a left stroke, a long press still the right button', () => {
+  const far = 10 + slopPx + 1;
+  const cases = [
+    ['a tap', (f) => { f.down(1, 10, 10, 0); f.up(1); }, ['mouse 10 10 0', 'mouse 10 10 1', 'mouse 10 10 0']],
+    ['a slow tap, its timer early', (f) => { f.down(1, 10, 10, 0); f.due(longPressMs - 1); f.up(1); },
+      ['mouse 10 10 0', 'mouse 10 10 1', 'mouse 10 10 0']],
+    ['a long press, a wobble within the slop', (f) => { f.down(1, 10, 10, 0); f.move(1, 10 + slopPx, 10); f.due(longPressMs); f.move(1, 12, 10); f.up(1); },
+      ['mouse 10 10 0', 'mouse 10 10 2', 'mouse 12 10 2', 'mouse 12 10 0']],
+    ['a drag: the stroke from where the finger came down', (f) => { f.down(1, 10, 10, 0); f.move(1, far, 10); f.due(longPressMs); f.move(1, 40, 10); f.up(1); },
+      ['mouse 10 10 0', 'mouse 10 10 1', `mouse ${far} 10 1`, 'mouse 40 10 1', 'mouse 40 10 0']],
+    ['taken by the browser before it was anything', (f) => { f.down(1, 10, 10, 0); f.up(1, true); }, ['mouse 10 10 0']],
+    ['a second finger: a pinch, no click, and the last finger lifted draws nothing',
+      (f) => { f.down(1, 10, 10, 0); f.down(2, 50, 10, 5); f.move(2, 60, 10); f.up(1); f.move(2, 90, 10); f.due(longPressMs); f.up(2); f.down(1, 7, 7, 900); f.up(1); },
+      ['mouse 10 10 0', 'pinch start', 'pinch', 'mouse 7 7 0', 'mouse 7 7 1', 'mouse 7 7 0']],
+    ['a second finger in a stroke ends the stroke', (f) => { f.down(1, 10, 10, 0); f.move(1, 40, 10); f.down(2, 80, 10, 9); f.move(1, 30, 10); f.up(1); f.up(2); },
+      ['mouse 10 10 0', 'mouse 10 10 1', 'mouse 40 10 1', 'mouse 40 10 0', 'pinch start', 'pinch']],
+  ];
+  for (const [what, gesture, want] of cases) {
+    const { f, calls } = fingersOf();
+    gesture(f);
+    assert.deepEqual(calls, want, what);
+    assert.equal(f.mode, 'idle', what);
+  }
+});
+
+test('where any key does, a tap is the key and nothing else reaches the mouse', () => {
+  const { f, calls } = fingersOf();
+  f.anyKey = true;
+  f.down(1, 10, 10, 0);
+  f.up(1);
+  f.down(1, 10, 10, 100);
+  f.due(100 + longPressMs);
+  f.move(1, 80, 10);
+  f.up(1);
+  assert.deepEqual(calls, ['tap', 'tap']);
+});
+
+test('the view: clamped to the stage, zoomed about a point, pinched, onto cells', () => {
+  const stage = { w: 390, h: 473 }, base = { w: 390, h: 292.5 };
+  // At 1x the picture is centred; zoomed, it covers the stage and goes no further.
+  assert.deepEqual(clampView({ z: 1, x: 50, y: -80 }, base, stage), { z: 1, x: 0, y: (473 - 292.5) / 2 });
+  assert.deepEqual(clampView({ z: 4, x: 100, y: -5000 }, base, stage), { z: 4, x: 0, y: 473 - 4 * 292.5 });
+  assert.equal(clampView({ z: 20, x: 0, y: 0 }, base, stage).z, maxZoom);
+  // The picture's point under (100, 200) stays there.
+  const from = { z: 2, x: -100, y: -50 };
+  const to = zoomAbout(from, 4, { x: 100, y: 200 }, base, stage);
+  assert.equal(to.z, 4);
+  assert.deepEqual([(100 - to.x) / to.z, (200 - to.y) / to.z], [(100 - from.x) / from.z, (200 - from.y) / from.z]);
+  // Two fingers spread to three times their distance and moved by (10, 20) zoom 3x about their middle.
+  const p = pinchView({ z: 1, x: 0, y: 90 }, { x: 150, y: 200 }, { x: 170, y: 200 }, { x: 140, y: 220 }, { x: 200, y: 220 }, base, stage);
+  assert.equal(p.z, 3);
+  assert.deepEqual([(170 - p.x) / 3, (220 - p.y) / 3], [160, 110]);
+  // The editor's grid on an upright phone: whole, cells of at least 24 CSS pixels each way; its
+  // strip, too wide to be whole at that size, from its first colours.
+  const picture = { w: 320, h: 200 };
+  const cellPx = (v, c) => [(c.pitch * base.w * v.z) / picture.w, (c.pitch * base.h * v.z) / picture.h];
+  const gridCells = { column: 51, line: 65, pitch: 5, columns: 16, rows: 16 };  // as the editor's grid lies
+  const g = cellsView(gridCells, picture, base, stage);
+  assert.ok(cellPx(g, gridCells).every((px) => px >= 24), JSON.stringify(g));
+  const left = g.x + (51 * base.w * g.z) / 320, top = g.y + (65 * base.h * g.z) / 200;
+  assert.ok(left >= -1 && left + (80 * base.w * g.z) / 320 <= stage.w + 1 && top >= 0 && top + (80 * base.h * g.z) / 200 <= stage.h, 'the whole grid');
+  const stripCells = { column: 2, line: 1, pitch: 5, columns: 63, rows: 5 };
+  const s = cellsView(stripCells, picture, base, stage);
+  assert.ok(cellPx(s, stripCells).every((px) => px >= 24), JSON.stringify(s));
+  assert.ok(Math.abs(s.x + (2 * base.w * s.z) / 320) < 1e-9 && s.y === 0, `the strip from its start: ${JSON.stringify(s)}`);
+});
+
+test("keys that mean the same share a row; a field's change is typed as Backspaces and characters", () => {
+  const key = (name, meaning) => ({ name, meaning });
+  assert.deepEqual(keyRows([key('Up', 'Move'), key('Down', 'Move'), key('u', 'Undo'), key('0', null), key('1', null)]).map((r) => r.keys.map((k) => k.name)),
+    [['Up', 'Down'], ['u'], ['0'], ['1']]);
+  const cases = [
+    ['ab', 'abc', 0, 'c'], ['abc', 'ab', 1, ''], ['teh', 'the', 2, 'he'], ['', 'mirx1', 0, 'mirx1'], ['mirx1', '', 5, ''], ['ä1', 'ä12', 0, '2'],
+  ];
+  for (const [before, after, rubOut, typed] of cases) assert.deepEqual(lineEdits(before, after), { rubOut, typed }, `${before} -> ${after}`);
 });

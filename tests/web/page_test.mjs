@@ -7,17 +7,18 @@ import { existsSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSy
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { gzipSync, inflateRawSync } from 'node:zlib';
-import { cell, dropFiles, keysToEditor, launch, mouseTo, open, picture, serve, sleep, storedFiles, storedNames, stroke, waitFor } from './browser.mjs';
+import { cell, dropFiles, editorPlaces, grid, keysToEditor, launch, mouseTo, open, picture, serve, sleep, storedFiles, storedNames, stroke, waitFor } from './browser.mjs';
 
 const [nativeBuild, webBuild] = process.argv.slice(2).map((p) => resolve(p));
 let server;
-before(async () => { server = await serve(join(webBuild, 'site')); });
+before(async () => {
+  server = await serve(join(webBuild, 'site'));
+  await editorPlaces(join(webBuild, 'site'));
+});
 after(async () => { await server.close(); });
 
-// The editor's zoomed grid, lines included.
-const grid = { x0: 50, y0: 65, x1: 131, y1: 146 };
 // The strokes of `stroke` for the native editor's headless host.
-const strokeScript = 'mouse 57 77\nwait 60\npress left\nwait 30\n' +
+const strokeScript = () => `mouse ${cell(2, 1).join(' ')}\nwait 60\npress left\nwait 30\n` +
   [2, 3, 4, 5, 6].map((c) => `mouse ${cell(2, c).join(' ')}\nwait 30\n`).join('') + 'release left\nwait 60\nmouse 200 170\nwait 300\n';
 
 // The CRC-32 of `bytes`, as zlib puts it in a gzip stream's trailer.
@@ -144,7 +145,7 @@ test('a stroke shows in the working copy; saved, reloaded, loaded back with l; e
     assert.deepEqual(Object.keys(exported).sort(), set);
 
     writeFileSync(join(native, '..', `${native.split('/').pop()}.script`),
-      'key Space\nwait 300\nmouse 200 170\nwait 300\n' + strokeScript + 'key KP+\nwait 100\nkey KP-\nwait 100\nkey s\nwait 100\ntype webtest\nkey Enter\nwait 300\nkey Esc\nkey y\n');
+      'key Space\nwait 300\nmouse 200 170\nwait 300\n' + strokeScript() + 'key KP+\nwait 100\nkey KP-\nwait 100\nkey s\nwait 100\ntype webtest\nkey Enter\nwait 300\nkey Esc\nkey y\n');
     const r = spawnSync(join(nativeBuild, 'pixane'), [], {
       cwd: native, stdio: 'ignore',
       env: { PATH: process.env.PATH, PIXANE_HOST: 'headless', PIXANE_SCRIPT: join(native, '..', `${native.split('/').pop()}.script`) },

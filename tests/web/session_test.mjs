@@ -10,13 +10,16 @@ import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { cell, fileCommand, launch, mouseTo, open, picture, serve, sleep, startEditor, storedFiles, storedNames, stroke, waitFor } from './browser.mjs';
+import { cell, editorPlaces, fileCommand, launch, mouseTo, open, picture, serve, sleep, startEditor, storedFiles, storedNames, stroke, waitFor } from './browser.mjs';
 import { decode as decodePng } from '../../common/host_web/node_modules/fast-png/lib/index.js';
 
 const { GifReader } = createRequire(import.meta.url)('omggif');
 const [nativeBuild, webBuild] = process.argv.slice(2).map((p) => resolve(p));
 let server;
-before(async () => { server = await serve(join(webBuild, 'site')); });
+before(async () => {
+  server = await serve(join(webBuild, 'site'));
+  await editorPlaces(join(webBuild, 'site'));
+});
 after(async () => { await server.close(); });
 
 const statusLine = (page) => page.evaluate(() => document.getElementById('status').textContent);
@@ -139,11 +142,11 @@ test('a recording stopped with its button is the session so far', async () => {
 });
 
 // `=` given as Keypad + steps from object 0 to the empty object 1: the stroke leaves the grid.
-test('keys given as others: ?keys=, the Keys button, and a bad list refused in one line', async () => {
+test('keys given as others: ?keys=, the Key list button, and a bad list refused in one line', async () => {
   const cases = [
     { what: 'no list', query: '', steps: false },
     { what: '?keys=', query: '?keys=' + encodeURIComponent('=:KP+'), steps: true },
-    { what: 'the Keys button', query: '', answer: '=:KP+, -:KP-', steps: true, line: 'Keys: =:KP+, -:KP-' },
+    { what: 'the Key list button', query: '', answer: '=:KP+, -:KP-', steps: true, line: 'Keys: =:KP+, -:KP-' },
     { what: 'a bad list', query: '?keys=' + encodeURIComponent('=KP+'), steps: false, line: 'pixane: PIXANE_KEYS: "=KP+": not a HOST:PC pair' },
     { what: 'a bad list from the button', query: '', answer: '=:KP+,Keypad +:KP-', steps: false, line: 'pixane: PIXANE_KEYS: "Keypad +:KP-": no key "Keypad +" on this keyboard' },
   ];
@@ -153,7 +156,7 @@ test('keys given as others: ?keys=, the Keys button, and a bad list refused in o
       let page = await open(b.browser, server.url, c.query);
       page.on('dialog', (d) => d.accept(c.answer));
       if (c.answer) {
-        await page.click('#keys');
+        await page.click('#key-list');
         await waitFor('the keys read', async () => (await statusLine(page)) !== '');
       }
       if (c.line) assert.equal(await statusLine(page), c.line, c.what);

@@ -222,6 +222,7 @@ export function filesPanel(files, status) {
     $('toggle-files').setAttribute('aria-expanded', String(!panel.hidden));
     if (!panel.hidden && stale) update(null);
   };
+  $('close-files').onclick = () => $('toggle-files').click();
   $('import').onclick = () => $('picker').click();
   $('picker').onchange = () => {
     importFiles([...$('picker').files]);

@@ -1,5 +1,5 @@
 // Keys for keyboards without a keypad: the HOST:PC pairs of PIXANE_KEYS, given as ?keys= for
-// this page, or set with the Keys button and kept in the browser's storage. The web host reads
+// this page, or set with the Key list button and kept in the browser's storage. The web host reads
 // the list with the window's code and says whether it took it; a list it refuses leaves the keys
 // as they were, with one line naming the pair.
 const stored = 'pixane.keys';
@@ -28,7 +28,7 @@ export function pageKeys(params, program, status, tell) {
       }
       asked = false;
     },
-    // The Keys button.
+    // The Key list button.
     ask() {
       const answer = prompt('HOST:PC pairs (=:KP+,-:KP- steps objects with = and -), or none:', list ?? '');
       if (answer === null) return;

@@ -40,6 +40,7 @@ import { pageRescue } from './rescue.js';
     const h = Math.floor((w / ratio) * dpr) / dpr;
     canvas.style.width = w + 'px';
     canvas.style.height = h + 'px';
+    touch.ui?.fitted(w, h);
   }
   new ResizeObserver(fit).observe(stage);
 
@@ -123,11 +124,12 @@ import { pageRescue } from './rescue.js';
   window.addEventListener('blur', () => { if (running) post(shared.events.focusLost); });
 
   // The mouse in sixteenths of a CSS pixel over the canvas; the program makes driver units.
-  function mouse(e) {
+  function pointer(clientX, clientY, buttons) {
     const r = canvas.getBoundingClientRect();
-    post(shared.events.mouse, Math.floor((e.clientX - r.left) * 16), Math.floor((e.clientY - r.top) * 16), e.buttons & 7,
+    post(shared.events.mouse, Math.floor((clientX - r.left) * 16), Math.floor((clientY - r.top) * 16), buttons & 7,
       Math.round(r.width * 16), Math.round(r.height * 16));
   }
+  const mouse = (e) => pointer(e.clientX, e.clientY, e.buttons);
   canvas.addEventListener('pointermove', (e) => { if (running) mouse(e); });
   canvas.addEventListener('pointerdown', (e) => {
     sound.start();
@@ -139,6 +141,34 @@ import { pageRescue } from './rescue.js';
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
   canvas.addEventListener('mousedown', (e) => e.preventDefault());  // no middle-button scrolling
   canvas.addEventListener('auxclick', (e) => e.preventDefault());
+
+  // ---- fingers and keys on screen (touch.js) ---------------------------------------------------
+
+  // Loaded on a touch screen, or when the keys on screen are asked for (the Keys button,
+  // ?keys-on-screen=1). The web host tells which of the program's screens stands, and whether it
+  // reads a line; the keys shown follow.
+  const touch = { ui: null, loading: null, keys: [0, false] };
+  const touchPage = {
+    program, canvas, stage,
+    pointer(clientX, clientY, buttons) { if (running) pointer(clientX, clientY, buttons); },
+    // true or false where asked (?keys-on-screen=1 or 0, or the Keys button before), else null
+    keysAsked: params.has('keys-on-screen') ? params.get('keys-on-screen') !== '0'
+      : { 1: true, 0: false }[localStorage.getItem('pixane.keysOnScreen')] ?? null,
+    // A key at the place of a US keyboard, which prints nothing the host must go by.
+    key(usage, shift) {
+      if (!running) return;
+      sound.start();
+      const m = shared.keyMods, mods = (shift ? m.shift : 0) | m.numLock;
+      post(shared.events.keyDown, usage, 0, mods);
+      post(shared.events.keyUp, usage, 0, mods);
+    },
+    wake: () => sound.start(),
+    refit: fit,
+    keysNow: () => touch.keys,
+  };
+  const loadTouch = () => (touch.loading ??= import('./touch.js').then((m) => m.touchPage(touchPage)).then((ui) => (touch.ui = ui)));
+  if (matchMedia('(any-pointer: coarse)').matches || touchPage.keysAsked) loadTouch();
+  $('keys-toggle').onclick = () => loadTouch().then((ui) => ui.toggleKeys());
 
   // ---- sleeping -------------------------------------------------------------------------------
 
@@ -300,6 +330,10 @@ import { pageRescue } from './rescue.js';
     speaker: (hz, atMs) => sound.set(hz, atMs),
     wantsRetraces: params.has('retraces'),
     retrace: (frame, atMs) => stats.retraces.push(atMs),
+    keys(screen, line) {
+      touch.keys = [screen, line];
+      touch.ui?.keys(screen, line);
+    },
     ended(code) {
       running = false;
       stats.status = code;
@@ -344,7 +378,26 @@ import { pageRescue } from './rescue.js';
   $('restart').onclick = restart;
   $('shot').onclick = () => { if (running) post(shared.events.screenshot); };
   $('capture').onclick = () => { if (running) post(shared.events.capture); };
-  $('keys').onclick = () => keys.ask();
+  $('key-list').onclick = () => keys.ask();
+
+  // ---- offline (sw.js) -------------------------------------------------------------------------
+
+  // The site is kept for visits without the network. A new version waits until the page asks for
+  // it (the Update button), or until no page of the old one is open.
+  if (navigator.serviceWorker && location.protocol.startsWith('http')) {
+    let updating = false;
+    window.addEventListener('load', async () => {
+      const reg = await navigator.serviceWorker.register('sw.js').catch(() => null);
+      const offer = () => { $('update').hidden = !(reg?.waiting && navigator.serviceWorker.controller); };
+      offer();
+      reg?.addEventListener('updatefound', () => reg.installing?.addEventListener('statechange', offer));
+    });
+    $('update').onclick = () => {
+      updating = true;
+      navigator.serviceWorker.getRegistration().then((reg) => reg?.waiting?.postMessage('update'));
+    };
+    navigator.serviceWorker.addEventListener('controllerchange', () => { if (updating) location.reload(); });
+  }
 
   function go() {
     if (window['create_' + program]) start();
