@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace dos {
 
@@ -29,6 +30,16 @@ void set_stop_handler(stop_handler handler);
 // nothing and does not wait. nullptr: the program never holds any.
 using unsaved_query = bool (*)();
 void set_unsaved_query(unsaved_query query);
+// What the stop handler would keep if the program were stopped now, made without keeping it and
+// without changing the program, for a host that may be ended with no word at all (a page the
+// browser discards) and so keeps a copy of it as it goes: each file's extension and its bytes,
+// none when the handler would keep nothing. Asked as the unsaved query is.
+struct HeldFile {
+    const char* extension;
+    std::vector<std::uint8_t> bytes;
+};
+using held_work = std::vector<HeldFile> (*)();
+void set_held_work(held_work make);
 // --- the keys each screen takes --------------------------------------------------------------
 
 // For a host that shows the keys to press (a page on a touch screen): the program's screens, each

@@ -229,6 +229,7 @@ void quitprog() {
 int dos::program_main() {
     dos::set_stop_handler(rescue);
     dos::set_unsaved_query(unsaved);
+    dos::set_held_work(heldwork);
     ptext();
     getkey();
     // Past the banner, which any key leaves (the first of the screens), the screens follow the
@@ -261,6 +262,7 @@ int dos::program_main() {
     // The user chose to leave: from here on a stop keeps nothing, as the end itself keeps nothing.
     dos::set_stop_handler(nullptr);
     dos::set_unsaved_query(nullptr);
+    dos::set_held_work(nullptr);
     dos::set_key_screen_query(nullptr);
     dos::farfree(st1);
     dos::farfree(savearea);

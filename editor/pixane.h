@@ -190,14 +190,19 @@ int filewrite2();
 int fileread2();
 void SaveRow();
 
-// the rescue set, kept when the editor is stopped from outside; the stop handler (rescue.cpp)
+// the rescue set, kept when the editor is stopped from outside; the stop handler (rescue.cpp);
+// heldwork() makes its four files as the handler would write them now, changing nothing, for a
+// host that keeps a copy as the user goes
 void rescue();
+std::vector<dos::HeldFile> heldwork();
 
 // work not kept by any save (unsaved.cpp): notekept() takes the bank and the map as kept (start-up,
 // a save, a load); unsaved() tells whether an object, the one being edited included, or a map
 // cell differs from them, the query a page asks before it is left
 void notekept();
 bool unsaved();
+// pixel (r, c) of the working copy as it is under the cursor box, if the box is up
+std::uint8_t copy_pixel(int r, int c);
 
 // layout screen
 void layout_screen();

@@ -134,6 +134,31 @@ void not_kept(const std::string& why) {
 
 }  // namespace
 
+std::vector<dos::HeldFile> heldwork() {
+    if (st1 == nullptr) return {};
+    // The object being edited as rescue() stores it, for as long as the files are made.
+    struct Edited {
+        fshape* record = nullptr;
+        fshape before{};
+        ~Edited() {
+            if (record != nullptr) *record = before;
+        }
+    } edited;
+    if (wcshown != 0) {
+        edited.record = &objrec(rw, sp);
+        edited.before = *edited.record;
+        for (int r = 0; r < 16; ++r)
+            for (int c = 0; c < 16; ++c) edited.record->shp[16 * r + c] = copy_pixel(r, c);
+    }
+    if (bank_empty() && map_untouched()) return {};
+    std::vector<dos::HeldFile> files;
+    files.push_back({".map", map_text()});
+    files.push_back({".std", std_image()});
+    files.push_back({".inf", inf_image()});
+    files.push_back({".dat", dat_image()});
+    return files;
+}
+
 void rescue() {
     if (st1 == nullptr) return;  // still at the start banner: nothing has been made
     // The object being edited, as a move to another object would store it; the cursor box

@@ -9,9 +9,6 @@
 fshape keptbank[100];
 std::int16_t keptmap[100][100];
 
-namespace {
-
-// Pixel (r, c) of the working copy as it is under the cursor box, if the box is up.
 std::uint8_t copy_pixel(int r, int c) {
     const std::int32_t offset = screen_map::working_copy + 320 * r + c;
     if (boxup != 0) {
@@ -22,6 +19,8 @@ std::uint8_t copy_pixel(int r, int c) {
     }
     return screen[offset];
 }
+
+namespace {
 
 bool copy_differs(const fshape& kept) {
     for (int r = 0; r < 16; ++r)

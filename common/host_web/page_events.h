@@ -17,6 +17,8 @@
 //   leave              kind: the page is going away: work the program holds that nothing has
 //                      kept is kept now by its own stop handler, and it ends; holding none, it
 //                      goes on, and the page is told so (Module.host.left)
+//   hidden             kind: the page is out of sight, where a browser may discard it without a
+//                      word: the copy of the work the program holds is brought up to date now
 
 #include <cstdint>
 
@@ -24,7 +26,7 @@ namespace web {
 
 namespace page_event {
 inline constexpr std::int32_t key_down = 1, key_up = 2, mouse = 3, focus_lost = 4, screenshot = 5, capture = 6,
-                              keys = 7, record_stop = 8, leave = 9;
+                              keys = 7, record_stop = 8, leave = 9, hidden = 10;
 }  // namespace page_event
 inline constexpr int page_event_ints = 6;
 

@@ -49,10 +49,10 @@ void print_events() {
     using namespace web;
     std::printf("// The records the page hands the web host (host_web/page_events.h): a kind and five numbers.\n");
     std::printf("export const events = { keyDown: %d, keyUp: %d, mouse: %d, focusLost: %d, screenshot: %d, capture: %d, "
-                "keys: %d, recordStop: %d, leave: %d };\n",
+                "keys: %d, recordStop: %d, leave: %d, hidden: %d };\n",
                 page_event::key_down, page_event::key_up, page_event::mouse, page_event::focus_lost,
                 page_event::screenshot, page_event::capture, page_event::keys, page_event::record_stop,
-                page_event::leave);
+                page_event::leave, page_event::hidden);
     std::printf("export const eventInts = %d;\n", page_event_ints);
     std::printf("// The modifier bits of a key record.\n");
     std::printf("export const keyMods = { shift: %d, capsLock: %d, numLock: %d, ctrl: %d, alt: %d, meta: %d };\n",

@@ -41,6 +41,10 @@ EM_JS(void, web_keys_read, (const char* error), { Module.host.keysRead(UTF8ToStr
 EM_JS(int, web_wants_recording, (), { return Module.host.recording ? 1 : 0; });
 EM_JS(void, web_unsaved, (int unsaved), { Module.host.unsaved(unsaved !== 0); });
 EM_JS(void, web_left, (), { Module.host.left(); });
+EM_JS(void, web_held_file, (const char* extension, const std::uint8_t* bytes, int size), {
+    Module.host.heldFile(UTF8ToString(extension), HEAPU8.slice(bytes, bytes + size));
+});
+EM_JS(void, web_held_end, (), { Module.host.heldEnd(); });
 EM_JS(void, web_fullscreen, (), { Module.host.fullscreen(); });
 EM_JS(void, web_retrace, (double frame, double at_ms), { Module.host.retrace(frame, at_ms); });
 EM_JS(int, web_wants_retraces, (), { return Module.host.wantsRetraces ? 1 : 0; });
@@ -63,6 +67,9 @@ constexpr std::uint64_t draw_period_ns = 16'666'667;
 // handed over input, and at most this often otherwise (what it holds changes with input; the
 // layout screen's animation changes the map by itself).
 constexpr std::uint64_t unsaved_check_ns = 100'000'000;
+// The page's copy of the held work is made once input has been still for this long: a stroke is
+// copied when it ends, not at each of its points.
+constexpr std::uint64_t held_quiet_ns = 500'000'000;
 // A program ended because its page went away ends as a hang-up ends it in a terminal: 128 + 1.
 constexpr int page_left_status = 129;
 // The page's timers err by a millisecond or so: a sleep may end this much before its deadline,
@@ -208,9 +215,26 @@ void WebHost::tell_unsaved() {
         return;
     last_unsaved_ns_ = t;
     const int unsaved = live_.machine().holds_unsaved_work() ? 1 : 0;
+    if (unsaved == 1 && held_due_ && t - std::min(t, last_input_ns_) >= held_quiet_ns) keep_held_work();
     if (unsaved == unsaved_told_) return;
+    // Unsaved from now on: a copy is due, input or not (a map that changed by itself); kept
+    // after all: the page drops its copy.
+    if (unsaved == 1) held_due_ = true;
+    if (unsaved == 0) held_copy_.clear();
     unsaved_told_ = unsaved;
     web_unsaved(unsaved);
+}
+
+void WebHost::keep_held_work() {
+    held_due_ = false;
+    auto files = live_.machine().held_work();
+    if (!files) return;  // the copy made before is the best there is
+    // A mouse that only moved changes nothing: the page's store is written only for a change.
+    if (!held_copy_.empty() && held_copy_ == *files) return;
+    for (const auto& file : *files)
+        web_held_file(file.extension.c_str(), file.bytes.data(), static_cast<int>(file.bytes.size()));
+    web_held_end();
+    held_copy_ = std::move(*files);
 }
 
 void WebHost::leave() {
@@ -233,6 +257,7 @@ void WebHost::handle(const std::int32_t* e) {
             else
                 live_.key_up(key);
             last_input_ns_ = page_ns();
+            held_due_ = true;
             break;
         }
         case page_event::mouse: {
@@ -240,6 +265,7 @@ void WebHost::handle(const std::int32_t* e) {
             const host_kit::DriverPoint p = host_kit::driver_point(canvas, e[1], e[2]);
             live_.mouse({p.x, p.y, e[3]});
             last_input_ns_ = page_ns();
+            held_due_ = true;
             break;
         }
         case page_event::focus_lost: live_.focus_lost(); break;
@@ -248,6 +274,9 @@ void WebHost::handle(const std::int32_t* e) {
         case page_event::keys: read_key_list(); break;
         case page_event::record_stop: stop_recording(false); break;
         case page_event::leave: leaving_ = true; break;
+        case page_event::hidden:
+            if (live_.machine().holds_unsaved_work()) keep_held_work();
+            break;
         default: break;
     }
 }

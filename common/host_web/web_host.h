@@ -68,6 +68,11 @@ private:
     // Tells the page whether the program holds work that nothing has kept, when that may have
     // changed.
     void tell_unsaved();
+    // Hands the page a copy of what the program would keep if it were stopped now (its held
+    // work), which the page keeps where a discarded page still leaves it (site/rescue.js); no
+    // files: nothing to keep. Made when input has settled after a change, and when the page is
+    // hidden.
+    void keep_held_work();
     // The page is going away: the program keeps its work, if it holds any, and ends.
     void leave();
 
@@ -87,6 +92,8 @@ private:
     std::uint64_t last_unsaved_ns_ = 0;  // when the program was last asked
     int unsaved_told_ = -1;              // what the page was told (-1: nothing yet)
     bool leaving_ = false;               // the page is going away (its events are taken first)
+    bool held_due_ = false;              // input came since the page's copy of the held work was made
+    std::vector<pc::Machine::HeldFile> held_copy_;  // that copy (empty: none)
     int told_screen_ = -1;         // what tell_keys() last told the page
     bool told_line_ = false;
 };

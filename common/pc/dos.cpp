@@ -39,6 +39,14 @@ int print_to(void (pc::Machine::*stream)(std::string_view), const char* format, 
 
 void set_stop_handler(stop_handler handler) { m().set_stop_handler(handler); }
 void set_unsaved_query(unsaved_query query) { m().set_unsaved_query(query); }
+void set_held_work(held_work make) {
+    if (make == nullptr) return m().set_held_work(nullptr);
+    m().set_held_work([make] {
+        std::vector<pc::Machine::HeldFile> files;
+        for (HeldFile& file : make()) files.push_back({file.extension, std::move(file.bytes)});
+        return files;
+    });
+}
 void set_key_screen_query(key_screen_query query) { m().set_key_screen_query(query); }
 
 FarByte::operator std::uint8_t() const {

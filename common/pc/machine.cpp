@@ -43,6 +43,15 @@ bool Machine::holds_unsaved_work() {
     }
 }
 
+std::optional<std::vector<Machine::HeldFile>> Machine::held_work() {
+    if (!held_work_) return std::nullopt;
+    try {
+        return held_work_();
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 bool Machine::press(Key key, bool shift) {
     KeyState state = key_state_;
     state.shift = shift;

@@ -6,8 +6,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host.h"
 #include "pc/heap.h"
@@ -54,6 +57,17 @@ public:
     // false when it says nothing. A query that fails counts as work held.
     bool holds_unsaved_work();
     void set_unsaved_query(bool (*query)()) { unsaved_query_ = query; }
+    // For hosts: what the stop handler would keep now, as files by extension (dos::set_held_work),
+    // none when it would keep nothing; nothing at all when the program says nothing or the making
+    // fails (a copy kept before is then the best there is).
+    struct HeldFile {
+        std::string extension;
+        std::vector<std::uint8_t> bytes;
+        bool operator==(const HeldFile&) const = default;
+    };
+    using HeldWork = std::function<std::vector<HeldFile>()>;
+    std::optional<std::vector<HeldFile>> held_work();
+    void set_held_work(HeldWork make) { held_work_ = std::move(make); }
 
     // For hosts that show the keys to press: the screen of the program's dos::key_screens() that
     // stands now (0 while it has registered no query), and whether the program waits at a line of
@@ -114,6 +128,7 @@ private:
     std::string last_graphics_output_;
     void (*stop_handler_)() = nullptr;
     bool (*unsaved_query_)() = nullptr;
+    HeldWork held_work_;
     std::size_t (*key_screen_query_)() = nullptr;
     bool reading_line_ = false;
 };

@@ -35,6 +35,13 @@ class EndingHost final : public pc::Host {
 public:
     EndingHost(headless::Script script, std::uint64_t at_ns, Ending ending)
         : inner_(std::move(script)), at_ns_(at_ns), ending_(ending) {}
+    // At `peek_ns`, once, the host asks what the program would keep (as the web host asks as the
+    // user goes), and writes those files as held.EXT into `into`, with held.unsaved saying
+    // whether the program held unsaved work before and after it asked ("11", "00", ...).
+    void peek(std::uint64_t peek_ns, fs::path into) {
+        peek_ns_ = peek_ns;
+        peek_into_ = std::move(into);
+    }
     void attach(pc::Machine& machine) override {
         machine_ = &machine;
         inner_.attach(machine);
@@ -60,6 +67,15 @@ public:
 
 private:
     void check() {
+        if (!peek_into_.empty() && inner_.now_ns() >= peek_ns_) {
+            const fs::path into = std::exchange(peek_into_, {});
+            std::string unsaved = machine_->holds_unsaved_work() ? "1" : "0";
+            const auto held = machine_->held_work();
+            unsaved += machine_->holds_unsaved_work() ? "1" : "0";
+            testing_support::write_file(into / "held.unsaved", unsaved);
+            for (const auto& file : held.value_or(std::vector<pc::Machine::HeldFile>{}))
+                testing_support::write_file(into / ("held" + file.extension), Bytes(file.bytes.begin(), file.bytes.end()));
+        }
         if (inner_.now_ns() < at_ns_) return;
         if (ending_ == Ending::stop) machine_->stop(143);
         throw std::bad_alloc();
@@ -67,6 +83,8 @@ private:
     headless::HeadlessHost inner_;
     std::uint64_t at_ns_;
     Ending ending_;
+    std::uint64_t peek_ns_ = 0;
+    fs::path peek_into_;
     pc::Machine* machine_ = nullptr;
 };
 
@@ -89,7 +107,8 @@ struct Surroundings {
 };
 
 Outcome run_editor(const fs::path& dir, const std::string& script, std::uint64_t at_ms, Ending ending,
-                   pc::OnFault on_fault, const Surroundings& around = {}) {
+                   pc::OnFault on_fault, const Surroundings& around = {},
+                   std::optional<std::uint64_t> peek_ms = std::nullopt) {
     // Beside the directory, which may be gone while the editor runs.
     const fs::path out_file = dir.string() + ".stdout", err_file = dir.string() + ".stderr";
     const pid_t pid = fork();
@@ -107,6 +126,7 @@ Outcome run_editor(const fs::path& dir, const std::string& script, std::uint64_t
         auto parsed = headless::parse_script(script);
         if (!std::holds_alternative<headless::Script>(parsed)) _exit(97);
         EndingHost host(std::get<headless::Script>(std::move(parsed)), at_ms * 1'000'000, ending);
+        if (peek_ms) host.peek(*peek_ms * 1'000'000, dir.string() + ".held");
         pc::Machine machine(host);
         machine.terminal_out = std::fopen(out_file.c_str(), "w");
         machine.terminal_err = std::fopen(err_file.c_str(), "w");
@@ -186,6 +206,44 @@ TEST(Rescue, AStopOrAFaultKeepsTheDrawingAsRescue1WithTheObjectBeingEdited) {
             EXPECT_EQ(o.err, kept_as("rescue1")) << what;
             expect_only_set(dir, "rescue1", want, what);
         }
+    }
+}
+
+// What a host keeps as the user goes (the page, which a browser may discard without a word) is
+// the set the rescue would write at that moment, and asking for it changes nothing: the run goes
+// on to the same rescue.
+TEST(Rescue, TheHeldWorkIsTheRescueSetAndAskingForItChangesNothing) {
+    const fs::path base = testing_support::fresh_dir();
+    const SetFiles want = stored_and_saved(resting, base);
+    struct Case {
+        std::string what;
+        std::string script;
+        std::uint64_t peek_ms;
+        bool kept;  // a set is held, and the rescue writes one
+    };
+    std::vector<Case> cases = {
+        {"at the start banner", Script().wait(200).text(), 100, false},
+        {"an empty bank", editor.start(), 600, false},
+    };
+    // Moments over more than one pass of the main loop, the cursor box up at some.
+    for (std::uint64_t at_ms = 700; at_ms < 730; at_ms += 3) cases.push_back({"at " + std::to_string(at_ms), resting, at_ms, true});
+    int n = 0;
+    for (const Case& c : cases) {
+        const fs::path dir = base / ("held-" + std::to_string(++n));
+        fs::create_directories(dir.string() + ".held");
+        fs::create_directory(dir);
+        const Outcome o = run_editor(dir, c.script, end_ms, Ending::stop, pc::OnFault::stop_handler, {}, c.peek_ms);
+        EXPECT_EQ(o.status, 143) << c.what;
+        const fs::path held = dir.string() + ".held";
+        EXPECT_EQ(testing_support::text_file(held / "held.unsaved"), c.kept ? "11" : "00") << c.what;
+        if (!c.kept) {
+            EXPECT_EQ(names_in(held), std::set<std::string>{"held.unsaved"}) << c.what;
+            EXPECT_EQ(names_in(dir), std::set<std::string>{}) << c.what;
+            continue;
+        }
+        for (const auto& [ext, bytes] : want) EXPECT_EQ(testing_support::read_file(held / ("held" + ext)), bytes) << c.what << ext;
+        EXPECT_EQ(o.err, kept_as("rescue1")) << c.what;
+        expect_only_set(dir, "rescue1", want, c.what);
     }
 }
 

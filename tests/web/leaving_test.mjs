@@ -89,6 +89,39 @@ test('drawn and the tab closed: the next visit keeps the work and says so', asyn
   }
 });
 
+// A tab can go with no word at all (a phone discards it, its renderer crashes): the copy of the
+// unsaved work it kept as the user went is the rescue set at the next visit, and not before the
+// tab is gone.
+test('drawn and the tab gone without a word: its copy is the rescue set at the next visit, not while it is open', async () => {
+  const b = await launch();
+  try {
+    const page = await open(b.browser, server.url);
+    const colour = await strokeOnObject0(page);
+    const live = await waitFor('the copy of the work', async () => (await recoveryRecords(page)).find((k) => k.includes(':live-')));
+
+    // Another tab opened meanwhile leaves it alone.
+    const other = await open(b.browser, server.url);
+    await sleep(300);
+    assert.equal(await statusLine(other), '');
+    assert.deepEqual(await storedNames(other), []);
+    assert.deepEqual(await recoveryRecords(other), [live]);
+    await other.close();
+
+    // The renderer crashes: no pagehide, no unload. The protocol never answers the crash itself.
+    const crashed = new Promise((ok) => page.once('error', ok));
+    (await page.createCDPSession()).send('Page.crash').catch(() => {});
+    await crashed;
+    const next = await open(b.browser, server.url);
+    await waitFor('the line about the rescue', async () => /kept as rescue1 \(l rescue1 loads it\)/.test(await statusLine(next)));
+    assert.deepEqual(await storedNames(next), rescueSet);
+    assert.deepEqual(await recoveryRecords(next), []);
+    await next.close();
+    await strokeLoadsBack(b.browser, colour);
+  } finally {
+    await b.close();
+  }
+});
+
 // Saved with s while the stroke is still on the working copy only: the save keeps the bank as
 // last stored, so the editor still holds unsaved work.
 test('what is unsaved decides the question and the rescue', async () => {

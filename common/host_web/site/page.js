@@ -300,7 +300,15 @@ import { pageRescue } from './rescue.js';
   const files = new KeptFiles(status);
   filesPanel(files, status);
   window.addEventListener('pagehide', () => files.flush());
-  document.addEventListener('visibilitychange', () => { if (document.hidden) files.flush(); });
+  document.addEventListener('visibilitychange', () => {
+    if (!document.hidden) return;
+    files.flush();
+    // A hidden page may be discarded without a word: the copy of unsaved work is made now.
+    if (running) {
+      post(shared.events.hidden);
+      waiting?.finish();
+    }
+  });
   // Leaving with work unsaved: the program is woken at once to keep it (rescue.js).
   const rescue = pageRescue(files, status, (yes) => {
     leaving = yes;
@@ -325,7 +333,7 @@ import { pageRescue } from './rescue.js';
     keyList: keys.keyList, keysRead: keys.keysRead,
     get recording() { return record.recording; },
     recorded: record.recorded,
-    unsaved: rescue.unsaved, left: rescue.left,
+    unsaved: rescue.unsaved, left: rescue.left, heldFile: rescue.heldFile, heldEnd: rescue.heldEnd,
     fullscreen: toggleFullscreen,
     speaker: (hz, atMs) => sound.set(hz, atMs),
     wantsRetraces: params.has('retraces'),

@@ -83,12 +83,14 @@ export async function recover(keys, files, status) {
       lines.push('Left out a record of unsaved work in this browser that is not what the editor writes.');
       continue;
     }
-    const same = set.files.every((f) => {
-      const there = files.read(f.name);
+    // Already among the files (the rescue the page's leaving wrote, under its name or another):
+    // nothing to add.
+    const holds = (stem) => set.files.every((f) => {
+      const there = files.read(f.name.replace(set.stem, stem));
       return there && there.length === f.data.length && there.every((b, i) => b === f.data[i]);
     });
-    let stem = set.stem;
-    if (!same) {
+    let stem = [set.stem, ...Array.from({ length: 99 }, (_, n) => `rescue${n + 1}`)].find(holds);
+    if (!stem) {
       stem = freeRescueStem((name) => files.exists(name));
       if (!stem) {
         localStorage.setItem(key, text);

@@ -3,7 +3,14 @@
 // program's stop handler keeps the work among the page's files (the editor's rescue set). The
 // browser may not finish writing its store by then: the set goes into a recovery record too,
 // which localStorage keeps at once, and the next visit takes it (recovery.js checks it first).
+// A page can also go with no word at all (a phone discards a hidden tab, a tab crashes): while
+// work is unsaved, the web host hands over a copy of the set as the user goes, kept as this tab's
+// live record, which the next visit takes once the tab is gone. Whether it is gone is the
+// browser's to say: the tab holds a lock of its own for as long as it keeps a live record, and
+// the browser lets go of a tab's locks when the tab goes.
 const recordPrefix = 'pixane.rescue:';
+const livePrefix = `${recordPrefix}live-`;
+const tabLockPrefix = 'pixane.tab:';
 const rescueFile = /^(rescue[1-9][0-9]?)\.(map|std|inf|dat)$/;
 
 const toBase64 = (bytes) => {
@@ -18,6 +25,26 @@ export function pageRescue(files, status, leave) {
   let running = false;
   let unsaved = false;
   let leaving = null;  // the rescue sets' files when the page began to leave: name -> size, mtime
+
+  // This tab's live record, under the tab's lock.
+  const tab = crypto.randomUUID?.() ?? `${Date.now()}-${Math.random().toString(36).slice(2)}`;
+  const liveKey = livePrefix + tab;
+  let held = [];           // the copy's files as the web host hands them over
+  let copies = 0;          // copies asked to be kept; a later one (or a drop) outdates the earlier
+  let locked = null;       // the tab's lock, once asked for: resolves when held
+  let unlock = null;
+  const hold = () => (locked ??= new Promise((granted) => {
+    navigator.locks.request(tabLockPrefix + tab, () => new Promise((release) => {
+      unlock = release;
+      granted();
+    }));
+  }));
+  const drop = () => {
+    copies++;
+    localStorage.removeItem(liveKey);
+    unlock?.();
+    locked = unlock = null;
+  };
 
   const rescueFiles = () => new Map(files.list().filter((f) => rescueFile.test(f.name)).map((f) => [f.name, `${f.size} ${f.mtime}`]));
 
@@ -48,6 +75,28 @@ export function pageRescue(files, status, leave) {
     // The web host: whether the program holds unsaved work.
     unsaved(yes) {
       unsaved = yes;
+      if (!yes) drop();  // kept by a save after all: no copy is needed
+    },
+    // The web host: a file of the copy of the held work, then its end (no files: nothing is held).
+    heldFile(extension, bytes) {
+      held.push([extension, bytes]);
+    },
+    heldEnd() {
+      const got = held;
+      held = [];
+      if (!got.length) return drop();
+      // Without locks no later visit could tell this tab from a closed one: no live record.
+      if (!navigator.locks) return;
+      const text = JSON.stringify({ stem: 'rescue1', files: Object.fromEntries(got.map(([ext, b]) => [`rescue1${ext}`, toBase64(b)])) });
+      const copy = ++copies;
+      hold().then(() => {
+        if (copy !== copies) return;
+        try {
+          localStorage.setItem(liveKey, text);
+        } catch {
+          // No room: the copy before, if any, stays.
+        }
+      });
     },
     // The web host: with nothing unsaved after all, the program goes on.
     left() {
@@ -59,7 +108,7 @@ export function pageRescue(files, status, leave) {
     // in a recovery record too.
     ended() {
       running = false;
-      if (!leaving) return;
+      if (!leaving) return drop();  // ended by the user: what it held is let go as it chose
       const before = leaving;
       leaving = null;
       const made = new Map();
@@ -68,21 +117,30 @@ export function pageRescue(files, status, leave) {
         const stem = rescueFile.exec(name)[1];
         made.set(stem, [...(made.get(stem) || []), name]);
       }
+      let recorded = false;
       for (const [stem, names] of made) {
         if (names.length !== 4) continue;
         const kept = Object.fromEntries(names.map((n) => [n, toBase64(files.read(n))]));
         try {
           localStorage.setItem(recordPrefix + String(Date.now()).padStart(15, '0') + '-' + Math.random().toString(36).slice(2), JSON.stringify({ stem, files: kept }));
+          recorded = true;
         } catch {
-          // No room: the store's own write is all there is.
+          // No room: the store's own write and the live copy are all there are.
         }
       }
+      if (recorded) drop();
     },
     // At the start of a visit: the sets that records of earlier ones hold go into the store.
     async recover() {
-      const keys = [];
+      let keys = [];
       for (let i = 0; i < localStorage.length; i++) if (localStorage.key(i).startsWith(recordPrefix)) keys.push(localStorage.key(i));
       if (!keys.length) return;
+      // Live records of tabs still open are theirs.
+      if (keys.some((k) => k.startsWith(livePrefix))) {
+        const open = navigator.locks ? new Set((await navigator.locks.query()).held.map((l) => l.name)) : null;
+        keys = keys.filter((k) => !k.startsWith(livePrefix) || (open && !open.has(tabLockPrefix + k.slice(livePrefix.length))));
+        if (!keys.length) return;
+      }
       const { recover } = await import('./recovery.js');
       await recover(keys, files, status);
     },
