@@ -341,6 +341,14 @@ void WebHost::show(pixels::Image& picture) {
     web_draw(rgba_.data(), picture.width, picture.height);
 }
 
+// A program that shows nothing but black for a while (a player waiting at its message for a key)
+// still has its picture on the page, as the window shows its own.
+void WebHost::reveal() {
+    pixels::Image picture;
+    live_.picture().compose(picture);
+    show(picture);
+}
+
 void WebHost::presented(std::uint64_t frame_index, const pc::Frame& frame) {
     if (wants_retraces_) web_retrace(static_cast<double>(frame_index), web_clock_ms());  // the page's own time
     std::string error;

@@ -43,6 +43,7 @@ private:
     void pump() override;
     void sleep(std::uint64_t deadline_ns, bool input_ends_it) override;
     void show(pixels::Image& picture) override;
+    void reveal() override;
     void host_key(host_kit::HostKey key) override;
     void presented(std::uint64_t frame_index, const pc::Frame& frame) override;
     void speaker(std::uint32_t hz) override;

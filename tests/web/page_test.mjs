@@ -250,7 +250,13 @@ test('an imported set loads', async () => {
 test('anim scrolls and num counts with the samples the page adds', async () => {
   const b = await launch();
   try {
-    let page = await open(b.browser, server.url);
+    // Without its files, anim waits at its message for a key: the message is on the page, and
+    // its picture, black, is shown all the same.
+    let page = await open(b.browser, server.url, '?program=anim');
+    await waitFor('the message', async () => (await page.$eval('#status', (e) => e.textContent)) === 'Cannot open input file.');
+    await page.close();
+
+    page = await open(b.browser, server.url);
     page.on('dialog', (d) => d.accept());
     await page.click('#toggle-files');
     await page.click('#add-samples');

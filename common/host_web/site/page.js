@@ -364,7 +364,12 @@ import { pageRescue } from './rescue.js';
     const options = {
       host,
       print: (line) => stats.output.push(line),
-      printErr: (line) => stats.output.push(line),
+      // What a program says on its standard error (a player's file it cannot open) is shown as it
+      // comes, as a terminal beside the window would show it.
+      printErr: (line) => {
+        stats.output.push(line);
+        if (line.trim()) status(line);
+      },
       instantiateWasm(imports, receive) {
         boot.compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
           .catch((err) => status('The program could not start: ' + err.message));
