@@ -4,7 +4,10 @@
 // PART: tabs, reloads, full, many, archives (all of them by default).
 import { readFileSync } from 'node:fs';
 import { createDeflateRaw } from 'node:zlib';
-import { fileCommand, keysToEditor, launch, open, putRecords, serve, sleep, startEditor, store, dropFiles } from '../../tests/web/browser.mjs';
+import {
+  dropFiles, fileCommand, fillStore, keysToEditor, launch, longTasksSince, open, openWatchingLongTasks, putRecords, serve, sleep,
+  startEditor, store,
+} from '../../tests/web/browser.mjs';
 import { zipOf } from '../../tests/web/zip_fixture.mjs';
 
 const site = process.argv[2] || 'build-web/site';
@@ -123,24 +126,17 @@ async function manyFiles() {
   const b = await launch();
   try {
     let page = await open(b.browser, server.url);
-    const records = {};
-    for (let i = 0; i < 60000; i++) records[`f${String(i).padStart(5, '0')}.dat`] = { data: Buffer.alloc(100, i & 255), mtime: Date.now() };
     // Both stores: the earlier pages read theirs, this page its own.
-    await putRecords(page, store.db, store.files, records);
-    await putRecords(page, 'pixane', 'files', records);
+    await fillStore(page, store.db, store.files, 60000);
+    await putRecords(page, 'pixane', 'files', Object.fromEntries(Array.from({ length: 60000 }, (_, i) =>
+      [`f${String(i).padStart(5, '0')}.dat`, { data: Buffer.alloc(100, i & 255), mtime: Date.now() }])));
     await page.close();
-    page = await b.browser.newPage();
-    await page.evaluateOnNewDocument(() => {
-      window.longTasks = [];
-      new PerformanceObserver((l) => { for (const e of l.getEntries()) window.longTasks.push([e.startTime, e.duration]); }).observe({ type: 'longtask', buffered: true });
-    });
-    await page.goto(server.url, { waitUntil: 'load' });
-    await page.waitForFunction(() => window.pixaneStats?.firstPictureMs !== null, { timeout: 60000 });
+    page = await openWatchingLongTasks(b.browser, server.url);
     await startEditor(page);
     await sleep(2000);
     const from = await page.evaluate(() => performance.now());
     await sleep(5000);
-    const tasks = await page.evaluate((from) => window.longTasks.filter(([t]) => t >= from).map(([, d]) => d), from);
+    const tasks = await longTasksSince(page, from);
     console.log(`60,000 kept files, 5 s at rest in the editor: ${tasks.length} tasks over 50 ms, longest ${Math.max(0, ...tasks).toFixed(0)} ms`);
   } finally {
     await b.close();

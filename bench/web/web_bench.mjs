@@ -7,7 +7,9 @@
 import { readFileSync, readdirSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 import { gzipSync } from 'node:zlib';
-import { fileCommand, launch, open, serve, sleep, startEditor, store, storedNames } from '../../tests/web/browser.mjs';
+import {
+  fileCommand, fillStore, launch, longTasksSince, open, openWatchingLongTasks, serve, sleep, startEditor, store, storedNames,
+} from '../../tests/web/browser.mjs';
 
 const site = join(resolve(process.argv[2] || 'build-web'), 'site');
 const targets = { kb: 150, firstMs: 100, cpu: 5, hz: 70.086, hzTolerance: 0.001, countS: 11.2, countTolerance: 0.005 };
@@ -154,21 +156,9 @@ try {
 
   // 7. 60,000 kept files: the first picture, a save, and the page at rest in the editor.
   page = await open(b.browser, server.url);
-  await page.evaluate(async (db, name, count) => {
-    const d = await new Promise((ok, no) => { const r = indexedDB.open(db); r.onsuccess = () => ok(r.result); r.onerror = () => no(r.error); });
-    const t = d.transaction(name, 'readwrite');
-    for (let i = 0; i < count; i++) t.objectStore(name).put({ data: new Uint8Array(100).fill(i & 255), mtime: Date.now() }, `f${String(i).padStart(5, '0')}.dat`);
-    await new Promise((ok, no) => { t.oncomplete = ok; t.onabort = () => no(t.error); });
-    d.close();
-  }, store.db, store.files, 60000);
+  await fillStore(page, store.db, store.files, 60000);
   await page.close();
-  page = await b.browser.newPage();
-  await page.evaluateOnNewDocument(() => {
-    window.longTasks = [];
-    new PerformanceObserver((l) => { for (const e of l.getEntries()) window.longTasks.push([e.startTime, e.duration]); }).observe({ type: 'longtask', buffered: true });
-  });
-  await page.goto(server.url, { waitUntil: 'load' });
-  await page.waitForFunction(() => window.pixaneStats?.firstPictureMs !== null, { timeout: 60000 });
+  page = await openWatchingLongTasks(b.browser, server.url);
   console.log(`     60,000 kept files: first picture ${(await page.evaluate(() => window.pixaneStats.firstPictureMs)).toFixed(0)} ms`);
   await startEditor(page);
   const many = await saveTimes(3);
@@ -180,7 +170,7 @@ try {
   await sleep(10000);
   const m1 = treeCpu(pid), u1 = performance.now();
   const restCpu = (100 * (m1 - m0)) / ((u1 - u0) / 1000);
-  const longest = await page.evaluate((from) => Math.max(0, ...window.longTasks.filter(([t]) => t >= from).map(([, d]) => d)), restFrom);
+  const longest = Math.max(0, ...(await longTasksSince(page, restFrom)));
   report('60,000 kept files: whole browser at rest in the editor, 10 s', `${restCpu.toFixed(1)} % of a core, longest task ${longest.toFixed(0)} ms (target ${targets.cpu} %)`, restCpu <= targets.cpu);
   await page.close();
 } finally {

@@ -299,6 +299,32 @@ export async function putRecords(page, db, name, records) {
   await inStore(page, db, name, sent);
 }
 
+// `count` files f00000.dat, f00001.dat, ... of 100 bytes each into object store `name` of
+// database `db`, made in the page (a store of many files, at a cost the test can bear).
+export async function fillStore(page, db, name, count) {
+  await page.evaluate(async (db, name, count) => {
+    const d = await new Promise((ok, no) => { const r = indexedDB.open(db); r.onsuccess = () => ok(r.result); r.onerror = () => no(r.error); });
+    const t = d.transaction(name, 'readwrite');
+    for (let i = 0; i < count; i++) t.objectStore(name).put({ data: new Uint8Array(100).fill(i & 255), mtime: Date.now() }, `f${String(i).padStart(5, '0')}.dat`);
+    await new Promise((ok, no) => { t.oncomplete = ok; t.onabort = () => no(t.error); });
+    d.close();
+  }, db, name, count);
+}
+
+// Opens the page with the browser's long tasks (over 50 ms) noted from its start, for
+// longTasksSince(page, from): their lengths in ms since the page's time `from`.
+export async function openWatchingLongTasks(browser, url) {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument(() => {
+    window.longTasks = [];
+    new PerformanceObserver((l) => { for (const e of l.getEntries()) window.longTasks.push([e.startTime, e.duration]); }).observe({ type: 'longtask', buffered: true });
+  });
+  await page.goto(url, { waitUntil: 'load' });
+  await page.waitForFunction(() => window.pixaneStats?.firstPictureMs !== null, { timeout: 60000 });
+  return page;
+}
+export const longTasksSince = (page, from) => page.evaluate((from) => window.longTasks.filter(([t]) => t >= from).map(([, d]) => d), from);
+
 // Drops files ({ name, data: Buffer }) on the page, as a user drops them from elsewhere.
 export async function dropFiles(page, files) {
   await page.evaluate((files) => {

@@ -6,7 +6,7 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { join, resolve } from 'node:path';
 import {
-  cell, dropFiles, editorPlaces, fileCommand, launch, mouseTo, open, picture, putRecords, serve, sleep, startEditor, store,
+  cell, dropFiles, editorPlaces, fileCommand, fillStore, launch, mouseTo, open, picture, putRecords, serve, sleep, startEditor, store,
   storedFiles, storedNames, stroke, waitFor,
 } from './browser.mjs';
 import { deflated, zeros, zipOf } from './zip_fixture.mjs';
@@ -148,7 +148,7 @@ test("a full store refuses a save with the editor's own message and keeps the ol
     const now = await storedFiles(page);
     assert.deepEqual(Object.keys(now).sort(), Object.keys(kept).sort());
     for (const [name, bytes] of Object.entries(kept)) assert.ok(now[name].equals(bytes), `${name} as it was`);
-    assert.equal(await statusLine(page), '', 'the editor alone tells');
+    assert.equal(await statusLine(page), 'Cannot open Standard file.', "the editor's line, and nothing of the page's");
 
     // Loaded again after a reload, the old set is the one of the first save.
     await page.reload({ waitUntil: 'load' });
@@ -172,13 +172,7 @@ test('60,000 kept files: nothing is read or written at rest, they are listed, an
   const count = 60000;
   try {
     let page = await open(b.browser, server.url);  // makes the store
-    await page.evaluate(async (db, name, count) => {
-      const d = await new Promise((ok, no) => { const r = indexedDB.open(db); r.onsuccess = () => ok(r.result); r.onerror = () => no(r.error); });
-      const t = d.transaction(name, 'readwrite');
-      for (let i = 0; i < count; i++) t.objectStore(name).put({ data: new Uint8Array(100).fill(i & 255), mtime: Date.now() }, `f${String(i).padStart(5, '0')}.dat`);
-      await new Promise((ok, no) => { t.oncomplete = ok; t.onabort = () => no(t.error); });
-      d.close();
-    }, store.db, store.files, count);
+    await fillStore(page, store.db, store.files, count);
     await page.close();
 
     // Every operation on the store, from the page's start on.

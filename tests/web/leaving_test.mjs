@@ -60,7 +60,9 @@ test('drawn and left for anim: the browser asks, and the work is a rescue set th
     await page.click('#programs a:nth-child(2)');
     await waitFor('anim', () => page.url().includes('program=anim'));
     assert.deepEqual(asked, ['beforeunload']);
-    await waitFor('the line about the rescue', async () => /^The work left unsaved when this page was last left is kept as rescue1 \(l rescue1 loads it\)\.$/.test(await statusLine(page)));
+    // The page's line, then anim's own: without its files it waits at its message.
+    await waitFor('the line about the rescue', async () => (await statusLine(page)) ===
+      'The work left unsaved when this page was last left is kept as rescue1 (l rescue1 loads it). Cannot open input file.');
     assert.deepEqual(await storedNames(page), rescueSet);
     assert.deepEqual(await recoveryRecords(page), [], 'the record is taken');
     await page.close();

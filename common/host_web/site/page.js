@@ -292,8 +292,19 @@ import { pageRescue } from './rescue.js';
 
   // ---- files ----------------------------------------------------------------------------------
 
+  // The status line: the page's last line, then the running program's last line of its standard
+  // error (a player's file it cannot open, a save the editor could not make), as a terminal
+  // beside the window would show it; neither hides the other.
+  let pageLine = '', programLine = '';
+  const showStatus = () => { $('status').textContent = [pageLine, programLine].filter(Boolean).join(' '); };
   function status(text) {
-    $('status').textContent = text;
+    pageLine = text;
+    programLine = '';
+    showStatus();
+  }
+  function programSaid(line) {
+    programLine = line;
+    showStatus();
   }
 
   // The programs' directory, kept in the browser as the program changes it (kept_files.js).
@@ -357,6 +368,7 @@ import { pageRescue } from './rescue.js';
   };
 
   async function start() {
+    programLine = '';
     stats.output = [];
     stats.status = null;
     $('ended').hidden = true;
@@ -364,11 +376,9 @@ import { pageRescue } from './rescue.js';
     const options = {
       host,
       print: (line) => stats.output.push(line),
-      // What a program says on its standard error (a player's file it cannot open) is shown as it
-      // comes, as a terminal beside the window would show it.
       printErr: (line) => {
         stats.output.push(line);
-        if (line.trim()) status(line);
+        if (line.trim()) programSaid(line);
       },
       instantiateWasm(imports, receive) {
         boot.compiled.then((module) => WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
