@@ -23,32 +23,32 @@ std::string frame_name(const std::string& name, int object) {
     return name + "-" + number;
 }
 
-std::string atlas_json(const AtlasSpec& spec) {
-    const int side = object_side * spec.scale;
-    Json frames = spec.hash ? Json::object() : Json::array();
-    for (const int k : spec.objects) {
+std::string atlas_json(const AtlasSpec& request) {
+    const int side = object_side * request.scale;
+    Json frames = request.hash ? Json::object() : Json::array();
+    for (const int k : request.objects) {
         Json frame;
-        if (!spec.hash) frame["filename"] = frame_name(spec.name, k);
+        if (!request.hash) frame["filename"] = frame_name(request.name, k);
         frame["frame"] = rectangle(k % row_objects * side, k / row_objects * side, side);
         frame["rotated"] = false;
         frame["trimmed"] = false;
         frame["spriteSourceSize"] = rectangle(0, 0, side);
         frame["sourceSize"] = {{"w", side}, {"h", side}};
-        frame["duration"] = spec.duration_ms;
-        if (spec.hash) frames[frame_name(spec.name, k)] = std::move(frame);
+        frame["duration"] = request.duration_ms;
+        if (request.hash) frames[frame_name(request.name, k)] = std::move(frame);
         else frames.push_back(std::move(frame));
     }
     // A run's from and to count the frames as listed.
     const auto frame_of = [&](const Tag& tag, int object) {
-        const auto at = std::find(spec.objects.begin(), spec.objects.end(), object);
-        if (at == spec.objects.end())
+        const auto at = std::find(request.objects.begin(), request.objects.end(), object);
+        if (at == request.objects.end())
             throw InputError("--tag " + tag.name + "=" + std::to_string(tag.objects.first) + "-" +
                              std::to_string(tag.objects.last) + ": object " + std::to_string(object) +
                              " is not in the atlas (its flag is 0 and --used leaves it out)");
-        return static_cast<int>(at - spec.objects.begin());
+        return static_cast<int>(at - request.objects.begin());
     };
     Json tags = Json::array();
-    for (const Tag& tag : spec.tags) {
+    for (const Tag& tag : request.tags) {
         for (int k = tag.objects.first; k <= tag.objects.last; ++k) frame_of(tag, k);
         tags.push_back({{"name", tag.name},
                         {"from", frame_of(tag, tag.objects.first)},
@@ -61,10 +61,10 @@ std::string atlas_json(const AtlasSpec& spec) {
         {"meta",
          {{"app", "pixsheet (pixane)"},
           {"version", PIXSHEET_VERSION},
-          {"image", spec.image},
+          {"image", request.image},
           {"format", "I8"},
           {"size", {{"w", sheet_side}, {"h", sheet_side}}},
-          {"scale", std::to_string(spec.scale)},
+          {"scale", std::to_string(request.scale)},
           {"frameTags", std::move(tags)}}},
     };
     // A name that is not UTF-8 (a bank file's name can be any bytes) is only a label.

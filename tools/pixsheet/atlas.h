@@ -22,7 +22,7 @@ struct AtlasSpec {
 };
 
 // Throws InputError when a tag names an object the atlas does not list.
-std::string atlas_json(const AtlasSpec& spec);
+std::string atlas_json(const AtlasSpec& request);
 
 // NAME-NN
 std::string frame_name(const std::string& name, int object);

@@ -51,25 +51,25 @@ std::string c_name(const std::string& header_stem) {
     return name;
 }
 
-std::string c_header(const CSourceSpec& spec) {
-    const std::string p = spec.prefix;
+std::string c_header(const CSourceSpec& request) {
+    const std::string p = request.prefix;
     const std::string P = upper(p);
-    const Bank& bank = *spec.bank;
+    const Bank& bank = *request.bank;
     std::string text;
-    text += "/* " + p + ": the objects of " + comment_safe(spec.source) + (spec.map ? " and its layout map" : "") +
-            ", written by pixsheet.\n"
+    text += "/* " + p + ": the objects of " + comment_safe(request.source) +
+            (request.map ? " and its layout map" : "") + ", written by pixsheet.\n"
             " *\n"
             " * " + p + "_objects[k] is object k, row k / 10, position k % 10 in the editor: 16 rows of\n"
             " * 16 pixels from the top left, each a colour of the default VGA palette.\n";
-    if (spec.map)
+    if (request.map)
         text += " * " + p + "_map[y][x] is the object in column x, row y of the layout (the 100 x 50\n"
                 " * cells the layout screen shows), -1 where there is none.\n";
-    if (spec.transparent) text += " * " + P + "_TRANSPARENT is the colour that is not drawn.\n";
+    if (request.transparent) text += " * " + P + "_TRANSPARENT is the colour that is not drawn.\n";
     text += " */\n\n#ifndef " + P + "_H\n#define " + P + "_H\n\n";
     text += "#define " + P + "_OBJECTS " + std::to_string(object_count) + "\n";
     text += "#define " + P + "_SIDE " + std::to_string(object_side) + "\n";
-    if (spec.transparent) text += "#define " + P + "_TRANSPARENT " + std::to_string(*spec.transparent) + "\n";
-    if (spec.map) {
+    if (request.transparent) text += "#define " + P + "_TRANSPARENT " + std::to_string(*request.transparent) + "\n";
+    if (request.map) {
         text += "#define " + P + "_MAP_COLUMNS " + std::to_string(map_columns) + "\n";
         text += "#define " + P + "_MAP_ROWS " + std::to_string(shown_map_rows) + "\n";
     }
@@ -86,13 +86,13 @@ std::string c_header(const CSourceSpec& spec) {
         text += k + 1 < object_count ? "    },\n" : "    }\n";
     }
     text += "};\n";
-    if (spec.map) {
+    if (request.map) {
         text += "\nstatic const short " + p + "_map[" + P + "_MAP_ROWS][" + P + "_MAP_COLUMNS] = {\n";
         constexpr int per_line = 20;  // 5 lines a row
         for (int y = 0; y < shown_map_rows; ++y) {
             text += "    /* row " + std::to_string(y) + " */\n    {\n";
             for (int x = 0; x < map_columns; x += per_line)
-                text += number_line(per_line, 3, [&](int i) { return cell_value(spec.map->at(x + i, y)); });
+                text += number_line(per_line, 3, [&](int i) { return cell_value(request.map->at(x + i, y)); });
             text += y + 1 < shown_map_rows ? "    },\n" : "    }\n";
         }
         text += "};\n";

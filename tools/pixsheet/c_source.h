@@ -23,6 +23,6 @@ struct CSourceSpec {
 // "h_" in front of one that would not start with a letter.
 std::string c_name(const std::string& header_stem);
 
-std::string c_header(const CSourceSpec& spec);
+std::string c_header(const CSourceSpec& request);
 
 }  // namespace pixsheet

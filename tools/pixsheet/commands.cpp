@@ -224,18 +224,18 @@ void write_atlas(const CommandLine& line) {
     OutputFiles out(line.force);
     out.add_input(source);
     const Bank bank = read_bank(source);
-    AtlasSpec spec;
-    spec.name = source.stem().string();
-    spec.image = relative_name(png, json);
-    check_names(json, spec.image, "sheet");
-    spec.scale = line.scale_or_1();
+    AtlasSpec request;
+    request.name = source.stem().string();
+    request.image = relative_name(png, json);
+    check_names(json, request.image, "sheet");
+    request.scale = line.scale_or_1();
     for (int k = 0; k < object_count; ++k)
-        if (!line.used || bank.used[k]) spec.objects.push_back(k);
-    spec.tags = line.tags;
-    spec.duration_ms = line.delay_ms.value_or(default_delay_ms);
-    spec.hash = line.hash;
-    const std::string text = atlas_json(spec);
-    out.add(png, png_of(compose_sheet(bank, {spec.scale, false, line.used}), see_through(line)));
+        if (!line.used || bank.used[k]) request.objects.push_back(k);
+    request.tags = line.tags;
+    request.duration_ms = line.delay_ms.value_or(default_delay_ms);
+    request.hash = line.hash;
+    const std::string text = atlas_json(request);
+    out.add(png, png_of(compose_sheet(bank, {request.scale, false, line.used}), see_through(line)));
     out.add(json, bytes_of(text));
     out.commit();
 }
@@ -265,13 +265,13 @@ void write_c_source(const CommandLine& line) {
     const Bank bank = read_bank(source);
     std::optional<LayoutMap> map;
     if (line.map_file) map = read_layout_map(*line.map_file);
-    CSourceSpec spec;
-    spec.prefix = c_name(header.stem().string());
-    spec.source = source.filename().string();
-    spec.bank = &bank;
-    spec.map = map ? &*map : nullptr;
-    spec.transparent = line.transparent;
-    out.add(header, bytes_of(c_header(spec)));
+    CSourceSpec request;
+    request.prefix = c_name(header.stem().string());
+    request.source = source.filename().string();
+    request.bank = &bank;
+    request.map = map ? &*map : nullptr;
+    request.transparent = line.transparent;
+    out.add(header, bytes_of(c_header(request)));
     out.commit();
 }
 
