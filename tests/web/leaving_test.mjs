@@ -134,6 +134,8 @@ test('what is unsaved decides the question and the rescue', async () => {
       what: 'a stroke stored and saved', asks: false, kept: 'kept',
       steps: async (page) => {
         await strokeOnObject0(page);
+        // The copy kept as the user goes is there until the save keeps the work.
+        await waitFor('the copy of the work', async () => (await recoveryRecords(page)).some((k) => k.includes(':live-')));
         await page.keyboard.press('NumpadAdd');
         await sleep(100);
         await page.keyboard.press('NumpadSubtract');

@@ -31,19 +31,27 @@ export function pageRescue(files, status, leave) {
   const liveKey = livePrefix + tab;
   let held = [];           // the copy's files as the web host hands them over
   let copies = 0;          // copies asked to be kept; a later one (or a drop) outdates the earlier
-  let locked = null;       // the tab's lock, once asked for: resolves when held
-  let unlock = null;
-  const hold = () => (locked ??= new Promise((granted) => {
-    navigator.locks.request(tabLockPrefix + tab, () => new Promise((release) => {
-      unlock = release;
-      granted();
-    }));
-  }));
+  let lock = null;         // the tab's lock once asked for: { held (resolves when granted), release, dropped }
+  const hold = () => {
+    if (lock) return lock.held;
+    const asked = lock = { release: null, dropped: false };
+    asked.held = new Promise((granted) => {
+      navigator.locks.request(tabLockPrefix + tab, () => new Promise((release) => {
+        // Dropped before the browser granted it: let go at once, or the next ask would wait on it.
+        if (asked.dropped) return release();
+        asked.release = release;
+        granted();
+      }));
+    });
+    return asked.held;
+  };
   const drop = () => {
     copies++;
     localStorage.removeItem(liveKey);
-    unlock?.();
-    locked = unlock = null;
+    if (!lock) return;
+    lock.dropped = true;
+    lock.release?.();
+    lock = null;
   };
 
   const rescueFiles = () => new Map(files.list().filter((f) => rescueFile.test(f.name)).map((f) => [f.name, `${f.size} ${f.mtime}`]));
