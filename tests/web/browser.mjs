@@ -77,6 +77,9 @@ export async function open(browser, url, query = '') {
 
 export const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 
+// The page's status line; '' while a page being navigated to has none yet.
+export const statusLine = (page) => page.evaluate(() => document.getElementById('status')?.textContent ?? '').catch(() => '');
+
 // Waits until `check()` gives something true, and gives it.
 export async function waitFor(what, check, ms = 5000) {
   const end = Date.now() + ms;

@@ -6,8 +6,8 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { join, resolve } from 'node:path';
 import {
-  cell, dropFiles, editorPlaces, fileCommand, fillStore, launch, mouseTo, open, picture, putRecords, serve, sleep, startEditor, store,
-  storedFiles, storedNames, stroke, waitFor,
+  cell, dropFiles, editorPlaces, fileCommand, fillStore, launch, mouseTo, open, picture, putRecords, serve, sleep,
+  startEditor, statusLine, store, storedFiles, storedNames, stroke, waitFor,
 } from './browser.mjs';
 import { deflated, zeros, zipOf } from './zip_fixture.mjs';
 
@@ -41,7 +41,6 @@ async function rowColours(page, row = 2) {
 
 // The names the Files panel lists.
 const listed = (page) => page.evaluate(() => [...document.querySelectorAll('#list .file .name')].map((span) => span.textContent));
-const statusLine = (page) => page.evaluate(() => document.getElementById('status').textContent);
 const output = (page) => page.evaluate(() => window.pixaneStats.output);
 
 test("two tabs keep both tabs' saves, and each sees the other's at its next listing and load", async () => {

@@ -6,7 +6,10 @@ import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join, resolve } from 'node:path';
-import { cell, dropFiles, editorPlaces, fileCommand, launch, mouseTo, open, picture, serve, sleep, startEditor, storedFiles, storedNames, stroke, waitFor } from './browser.mjs';
+import {
+  cell, dropFiles, editorPlaces, fileCommand, launch, mouseTo, open, picture, serve, sleep, startEditor, statusLine,
+  storedFiles, storedNames, stroke, waitFor,
+} from './browser.mjs';
 
 const [nativeBuild, webBuild] = process.argv.slice(2).map((p) => resolve(p));
 let server;
@@ -18,7 +21,6 @@ after(async () => { await server.close(); });
 
 const rescueSet = ['rescue1.dat', 'rescue1.inf', 'rescue1.map', 'rescue1.std'];
 const recoveryRecords = (page) => page.evaluate(() => Object.keys(localStorage).filter((k) => k.startsWith('pixane.rescue:')));
-const statusLine = (page) => page.evaluate(() => document.getElementById('status').textContent);
 
 // The page's own questions, answered yes, and counted.
 function answering(page) {

@@ -10,7 +10,10 @@ import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { cell, editorPlaces, fileCommand, launch, mouseTo, open, picture, serve, sleep, startEditor, storedFiles, storedNames, stroke, waitFor } from './browser.mjs';
+import {
+  cell, editorPlaces, fileCommand, launch, mouseTo, open, picture, serve, sleep, startEditor, statusLine, storedFiles,
+  storedNames, stroke, waitFor,
+} from './browser.mjs';
 import { decode as decodePng } from '../../common/host_web/node_modules/fast-png/lib/index.js';
 
 const { GifReader } = createRequire(import.meta.url)('omggif');
@@ -22,7 +25,6 @@ before(async () => {
 });
 after(async () => { await server.close(); });
 
-const statusLine = (page) => page.evaluate(() => document.getElementById('status').textContent);
 
 // The page's downloads go to a folder of the test's own.
 async function downloadsOf(page) {
